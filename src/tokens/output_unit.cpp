@@ -1,0 +1,32 @@
+#include "tokens/output_unit.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "driver/fatal.h"
+
+namespace tilefuse {
+
+void output_unit::flush() {
+  if (fd_ < 0)
+    return;
+  const char* data = buffer_.data();
+  std::size_t left = buffer_.size();
+  while (left > 0) {
+    ssize_t written = ::write(fd_, data, left);
+    if (written < 0 && errno == EINTR)
+      continue;
+    if (written <= 0) {
+      buffer_.clear();
+      throw fatal("cannot write '" + name_ + "': " + std::strerror(errno) +
+                  "; the repaired file is incomplete.");
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  buffer_.clear();
+}
+
+}  // namespace tilefuse

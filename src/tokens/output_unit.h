@@ -1,0 +1,46 @@
+// The output channel of the repaired file: buffered, written out in large blocks.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tilefuse {
+
+// Collects output in memory and hands it to the file descriptor in large blocks. Without a
+// descriptor (tests) everything stays in memory and `buffered()` shows it. `flush()` must be
+// called before every stop so the file holds exactly what was written; a failed write is a
+// fatal error that names the file.
+class output_unit {
+ public:
+  output_unit() = default;
+  output_unit(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  output_unit(const output_unit&) = delete;
+  output_unit& operator=(const output_unit&) = delete;
+
+  void put(std::string_view text) {
+    buffer_.append(text);
+    if (fd_ >= 0 && buffer_.size() >= block_size)
+      flush();
+  }
+  void put(char c) {
+    buffer_.push_back(c);
+    if (fd_ >= 0 && buffer_.size() >= block_size)
+      flush();
+  }
+  void put_repeated(char c, std::size_t count) {
+    buffer_.append(count, c);
+    if (fd_ >= 0 && buffer_.size() >= block_size)
+      flush();
+  }
+  void flush();
+  const std::string& buffered() const { return buffer_; }
+
+ private:
+  static constexpr std::size_t block_size = 1 << 20;
+  int fd_ = -1;
+  std::string name_;
+  std::string buffer_;
+};
+
+}  // namespace tilefuse

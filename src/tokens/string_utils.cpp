@@ -1,0 +1,51 @@
+#include "tokens/string_utils.h"
+
+#include <cstdio>
+
+namespace tilefuse {
+namespace {
+
+std::string fit(std::string text, int width) {
+  if (static_cast<int>(text.size()) > width)
+    return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+bool string_is_num(std::string_view text) {
+  text = without_trailing_spaces(text);
+  if (text.empty() || text == "-")
+    return false;
+  std::size_t i = text[0] == '-' ? 1 : 0;
+  bool point_seen = false;
+  for (; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= '0' && c <= '9')
+      continue;
+    if (c == '.' && !point_seen) {
+      point_seen = true;
+      continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::string right_aligned(std::int64_t value, int width) {
+  return fit(std::to_string(value), width);
+}
+
+std::string fixed_point(double value, int width, int decimals) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return fit(text, width);
+}
+
+std::string_view without_trailing_spaces(std::string_view text) {
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace tilefuse

@@ -1,0 +1,48 @@
+// The token record: one PostScript token with the layout around it.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string_view>
+
+#include "tokens/output_unit.h"
+
+namespace tilefuse {
+
+enum token_kind : std::int32_t {
+  null_token = 0,          // a blank input line
+  brace_token = 1,         // "{" or "}"
+  number_token = 2,        // accepted by string_is_num
+  word_token = 3,          // every other run of characters
+  optional_end_token = 4,  // a last end-polygon word that a polygon may omit
+};
+
+// `text` views characters owned elsewhere (the buffer that holds the file, or a fixed text) that
+// outlive the token. A default-constructed view (null data) is an absent text; a null token's
+// text is present and empty.
+struct token {
+  std::string_view text;
+  std::int32_t line_ends = 0;
+  std::int32_t leading_spaces = 0;
+  std::int32_t line_number = -1;
+  std::int32_t kind = word_token;
+
+  bool has_text() const { return text.data() != nullptr; }
+};
+
+// Same kind and same text; trailing spaces of either text do not count.
+bool tok_eq_tok(const token& a, const token& b);
+inline bool tok_neq_tok(const token& a, const token& b) {
+  return !tok_eq_tok(a, b);
+}
+
+// Texts compared as tok_eq_tok compares them, kinds not considered.
+bool same_text(const token& a, const token& b);
+
+// Leading spaces, the text, then the line ends: the only way input text reaches the file.
+void write_token(const token& t, output_unit& unit);
+
+// A one-line diagnostic description of the token.
+void display_token(const token& t, std::ostream& unit);
+
+}  // namespace tilefuse
