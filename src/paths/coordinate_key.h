@@ -1,0 +1,21 @@
+// The integer key of a coordinate: its value times 1000, rounded.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace tilefuse {
+
+// A coordinate value times 1000 (in double), rounded half away from zero; none when the result
+// lies outside the signed 32-bit range.
+std::optional<std::int32_t> rounded_key(double value);
+
+// The key of a coordinate token: the value of its first 8 characters (the part kept for output)
+// in double precision, times 1000, rounded half away from zero. None when the coordinate is
+// unusable: the token has no digit at all ("." and "-." are number tokens too), its 8-character
+// field does not read wholly as a decimal number, or the key falls outside the signed 32-bit
+// range. A key is never truncated to fit.
+std::optional<std::int32_t> coordinate_key(std::string_view token_text);
+
+}  // namespace tilefuse

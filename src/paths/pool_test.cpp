@@ -1,0 +1,62 @@
+#include "paths/pool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+#include "paths/ps_path.h"
+#include "paths/ps_point.h"
+
+namespace tilefuse {
+namespace {
+
+struct record {
+  double value;
+  char tag;
+};
+
+TEST(Pool, HandsOutDistinctAlignedRecordsAcrossChunksAndReusesReleasedOnes) {
+  pool<record, 4> records;  // small chunks so the test crosses several
+  std::vector<void*> taken;
+  for (int i = 0; i < 10; ++i)
+    taken.push_back(records.allocate());
+  EXPECT_EQ(records.in_use(), 10u);
+  std::set<void*> distinct(taken.begin(), taken.end());
+  EXPECT_EQ(distinct.size(), taken.size());
+  for (void* p : taken)
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % alignof(record), 0u);
+
+  records.release(taken[3]);
+  records.release(taken[7]);
+  records.release(nullptr);
+  EXPECT_EQ(records.in_use(), 8u);
+  std::set<void*> again = {records.allocate(), records.allocate()};
+  EXPECT_EQ(again, (std::set<void*>{taken[3], taken[7]}));
+  EXPECT_EQ(records.in_use(), 10u);
+}
+
+TEST(Pool, PointsAndPathsComeFromTheirPools) {
+  const std::size_t points = ps_point::in_use();
+  const std::size_t paths = ps_path::in_use();
+  ps_point* point = new ps_point;
+  ps_path* path = new ps_path;
+  EXPECT_EQ(ps_point::in_use(), points + 1);
+  EXPECT_EQ(ps_path::in_use(), paths + 1);
+  EXPECT_EQ(point->next, nullptr);
+  EXPECT_EQ(point->previous, nullptr);
+  EXPECT_EQ(path->current, nullptr);
+  EXPECT_EQ(path->next, nullptr);
+  EXPECT_EQ(path->n_points, 0);
+  delete point;
+  delete path;
+  EXPECT_EQ(ps_point::in_use(), points);
+  EXPECT_EQ(ps_path::in_use(), paths);
+  ps_point* reused = new ps_point;
+  EXPECT_EQ(reused, point);  // the released record is the next one handed out
+  delete reused;
+}
+
+}  // namespace
+}  // namespace tilefuse

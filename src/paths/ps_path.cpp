@@ -1,0 +1,67 @@
+#include "paths/ps_path.h"
+
+#include <new>
+
+#include "paths/pool.h"
+
+namespace tilefuse {
+namespace {
+
+pool<ps_path>& path_pool() {
+  static pool<ps_path> records;
+  return records;
+}
+
+}  // namespace
+
+void* ps_path::operator new(std::size_t size) {
+  if (size != sizeof(ps_path))
+    return ::operator new(size);
+  return path_pool().allocate();
+}
+
+void ps_path::operator delete(void* record, std::size_t size) noexcept {
+  if (size != sizeof(ps_path)) {
+    ::operator delete(record);
+    return;
+  }
+  path_pool().release(record);
+}
+
+std::size_t ps_path::in_use() {
+  return path_pool().in_use();
+}
+
+void step_back(ps_path& path) {
+  path.current = path.current->previous;
+}
+
+// Walking backwards and swapping each point's two links once turns the whole ring round and
+// ends where it began.
+void reverse(ps_path& path) {
+  for (std::int32_t i = 0; i < path.n_points; ++i) {
+    ps_point* point = path.current;
+    ps_point* before = point->previous;
+    point->previous = point->next;
+    point->next = before;
+    path.current = before;
+  }
+}
+
+// Opening the ring first turns it into a list that ends in null, so the release walk needs no
+// count.
+void destroy(ps_path& path) {
+  if (path.current == nullptr)
+    return;
+  path.current->previous->next = nullptr;
+  ps_point* point = path.current;
+  while (point != nullptr) {
+    ps_point* following = point->next;
+    delete point;
+    --path.n_points;
+    point = following;
+  }
+  path.current = nullptr;
+}
+
+}  // namespace tilefuse
