@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Regenerates the real-figure fixtures in this folder and examples/heatmap.eps with Debian's
+# plotting software. The figures are drawn as many small polygons, each maker in its own words.
+#
+# Made with (Debian 12):
+#   gnuplot-nox        5.4.4+dfsg1-2+b2
+#   python3-matplotlib 3.6.3-1+b1      (run by /usr/bin/python3, Python 3.11.2)
+#   r-base-core        4.2.2.20221110-2
+#   poppler-utils      22.12.0-2+deb12u3 (pdftops)
+#   ghostscript        10.0.0~dfsg-11+deb12u9 (only to check that the figures render)
+# Install: apt-get install -y --no-install-recommends gnuplot-nox python3-matplotlib \
+#            r-base-core poppler-utils ghostscript
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+examples=$(cd "$here/../../examples" && pwd)
+py=/usr/bin/python3 # Debian's matplotlib belongs to the system Python
+
+missing=()
+command -v gnuplot >/dev/null || missing+=(gnuplot-nox)
+command -v Rscript >/dev/null || missing+=(r-base-core)
+command -v pdftops >/dev/null || missing+=(poppler-utils)
+command -v gs >/dev/null || missing+=(ghostscript)
+"$py" -c 'import matplotlib' 2>/dev/null || missing+=(python3-matplotlib)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "make_figures: missing packages: apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export SOURCE_DATE_EPOCH=0 # fixed dates where the maker honours it
+
+# pdftops writes each path as absolute `x y m x y l ... h f`.
+pdf_to_eps() { pdftops -eps "$work/$1.pdf" "$here/$1.eps"; }
+
+# --- gnuplot -------------------------------------------------------------------------------
+gnuplot <<EOF
+# PostScript terminal: pm3d quadrilaterals in its own words (N = newpath moveto,
+# h = three rlineto, closepath, fill and stroke), each after its own colour (g).
+set term postscript eps color size 3in,2.4in font "Helvetica,14"
+set output '$here/gnuplot_pm3d.eps'
+set pm3d map
+set isosamples 22,18
+set samples 22,18
+set palette maxcolors 6
+unset key
+splot [-3:3][-3:3] sin(x)*cos(y)
+
+# A filled 3D surface, through PDF.
+set term pdfcairo size 3in,2.4in font "DejaVu Sans,7"
+set output '$work/gnuplot_surface.pdf'
+unset colorbox
+set pm3d at s depthorder
+set view 55,35
+set isosamples 16,16
+set samples 16,16
+set palette maxcolors 8
+unset key
+splot [-2:2][-2:2] exp(-x*x-y*y)*cos(2*x) with pm3d
+unset output
+
+# A heat map on a conic map projection, through PDF (examples/heatmap.eps).
+reset
+set term pdfcairo size 3in,2.4in font "DejaVu Sans,7"
+set output '$work/heatmap.pdf'
+set view map
+set pm3d map corners2color c1
+set palette defined (0 '#440154', 1 '#3b528b', 2 '#21918c', 3 '#5ec962', 4 '#fde725')
+set palette maxcolors 7
+unset key
+set size ratio -1
+set xtics 10
+set ytics 10
+set cbtics 0.5
+set urange [-30:27.5]
+set vrange [20:62.5]
+set samples 18
+set isosamples 13
+px(u,v) = (100-v)*sin(0.6*u*pi/180)
+py(u,v) = -(100-v)*cos(0.6*u*pi/180)
+pz(u,v) = sin((u+30)/10.0)*cos((v-20)/7.5) + 0.3*cos((u+v-10)/12.5)
+splot '++' using (px(\$1,\$2)):(py(\$1,\$2)):(pz(\$1,\$2)) with pm3d
+unset output
+EOF
+pdf_to_eps gnuplot_surface
+pdftops -eps "$work/heatmap.pdf" "$examples/heatmap.eps"
+
+# --- matplotlib ----------------------------------------------------------------------------
+"$py" - "$here" "$work" <<'EOF'
+import sys
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt
+import matplotlib.tri as mtri
+import numpy as np
+
+here, work = sys.argv[1], sys.argv[2]
+size = (3, 2.4)
+
+
+def save(fig, name, eps=True, pdf=False):
+    if eps:
+        fig.savefig(f"{here}/{name}.eps")
+    if pdf:
+        fig.savefig(f"{work}/{name}_pdf.pdf")
+    plt.close(fig)
+
+
+# Heat map: every cell clipped, coloured and filled on its own (gsave ... fill grestore).
+x = np.linspace(-3, 3, 15)
+y = np.linspace(-3, 3, 11)
+X, Y = np.meshgrid(x, y)
+Z = np.round(3 * np.sin(X) * np.cos(Y)) / 3
+fig, ax = plt.subplots(figsize=size)
+ax.pcolormesh(X, Y, Z, shading="nearest", cmap="viridis")
+save(fig, "mpl_pcolormesh")
+
+# Filled contour bands with holes (a ring around each peak), with stroked contour lines.
+x = np.linspace(-3, 3, 40)
+X, Y = np.meshgrid(x, x)
+Z = np.exp(-((X - 1) ** 2 + Y**2)) + np.exp(-((X + 1.2) ** 2 + (Y - 1) ** 2)) - 0.4 * np.exp(-(X**2 + (Y + 1.5) ** 2))
+fig, ax = plt.subplots(figsize=size)
+ax.contourf(X, Y, Z, levels=7, cmap="viridis")
+ax.contour(X, Y, Z, levels=7, colors="k", linewidths=0.4)
+save(fig, "mpl_contourf", pdf=True)
+
+# Hexbin map: one hexagon procedure, translated, filled and stroked per bin.
+rng = np.random.default_rng(3)
+u = rng.normal(size=2000)
+v = 0.5 * u + rng.normal(size=2000)
+fig, ax = plt.subplots(figsize=size)
+ax.hexbin(u, v, gridsize=10, bins="log", cmap="viridis")
+save(fig, "mpl_hexbin", pdf=True)
+
+# Triangulated mesh coloured per triangle, through PDF.
+px = rng.uniform(-2, 2, 90)
+py = rng.uniform(-2, 2, 90)
+tri = mtri.Triangulation(px, py)
+cx = px[tri.triangles].mean(axis=1)
+cy = py[tri.triangles].mean(axis=1)
+fig, ax = plt.subplots(figsize=size)
+ax.tripcolor(tri, facecolors=np.round(2 * np.sin(cx) * np.cos(cy)), cmap="viridis")
+save(fig, "mpl_tripcolor", eps=False, pdf=True)
+
+# Polar heat map through PDF: cells are open paths filled with `f` alone.
+th = np.linspace(0, 2 * np.pi, 19)
+r = np.linspace(0.2, 1, 7)
+T, R = np.meshgrid(th, r)
+fig = plt.figure(figsize=(2.4, 2.4))
+ax = fig.add_subplot(projection="polar")
+ax.grid(False)
+ax.set_yticklabels([])
+ax.pcolormesh(T, R, np.round(2 * np.sin(2 * T) * R)[:-1, :-1], shading="flat", cmap="magma")
+save(fig, "mpl_polar", eps=False, pdf=True)
+EOF
+for name in mpl_contourf_pdf mpl_hexbin_pdf mpl_tripcolor_pdf mpl_polar_pdf; do
+  pdf_to_eps "$name"
+done
+
+# --- R -------------------------------------------------------------------------------------
+# R's PostScript device defines `l` as rlineto: every point after the first is relative.
+Rscript - "$here" <<'EOF' >/dev/null
+here <- commandArgs(trailingOnly = TRUE)[1]
+eps <- function(name, ...) {
+  postscript(file.path(here, paste0(name, ".eps")), width = 3, height = 2.4, pointsize = 7,
+             horizontal = FALSE, onefile = FALSE, paper = "special", ...)
+}
+
+# Filled contour bands: np x y m dx dy l ... cp p2 (fill), colour set only when it changes.
+eps("r_filled_contour")
+v <- volcano[seq(1, 87, 3), seq(1, 61, 3)]
+filled.contour(v, nlevels = 7, color.palette = terrain.colors)
+dev.off()
+
+# A perspective surface, each facet filled and stroked: ... cp p3.
+eps("r_persp")
+par(mar = c(0.5, 0.5, 0.5, 0.5))
+x <- seq(-2, 2, length = 16)
+z <- outer(x, x, function(a, b) exp(-(a^2 + b^2)))
+persp(x, x, z, theta = 30, phi = 30, col = "lightblue", border = "grey30", box = FALSE)
+dev.off()
+
+# Stroked ticks on all four sides and a rug: np x y m dx dy l o, two-point open paths.
+eps("r_ticks")
+par(mar = c(2, 2, 0.5, 0.5), tcl = -0.3)
+set.seed(2)
+w <- cumsum(rnorm(60))
+plot(w, type = "n", axes = FALSE)
+box()
+axis(1, at = seq(0, 60, 2), labels = FALSE)
+axis(2, at = pretty(w, 20), labels = FALSE)
+axis(3, at = seq(0, 60, 2), labels = FALSE)
+axis(4, at = pretty(w, 20), labels = FALSE)
+rug(w, side = 2)
+lines(w)
+dev.off()
+
+# A heat map of rectangles drawn by the device's rectangle word: x y w h r p2.
+eps("r_image")
+par(mar = c(2, 2, 0.5, 0.5))
+image(seq(-3, 3, length = 16), seq(-3, 3, length = 12),
+      outer(seq(-3, 3, length = 16), seq(-3, 3, length = 12), function(a, b) sin(a) * cos(b)),
+      col = terrain.colors(6), xlab = "", ylab = "")
+dev.off()
+EOF
+
+# Every figure must render.
+for f in "$here"/*.eps "$examples/heatmap.eps"; do
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -dEPSCrop "$f" || {
+    echo "make_figures: $f does not render" >&2
+    exit 1
+  }
+done
+ls -l "$here"/*.eps "$examples/heatmap.eps"
