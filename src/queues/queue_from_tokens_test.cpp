@@ -1,0 +1,170 @@
+#include "queues/queue_from_tokens.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "paths/path_test_support.h"
+
+namespace tilefuse {
+namespace {
+
+using testing::end_of;
+using testing::ring_text;
+
+const token h{"h", 0, 0, -1, word_token};
+
+struct built_group {
+  bool usable = true;
+  std::string bad_text;  // copied: the list's text is gone once the group is built
+  std::int32_t bad_line = -1;
+  std::string report;
+  std::vector<std::string> rings;  // each kept path from its `current`
+  std::int32_t n_paths = 0;
+  std::int32_t n_points = 0;
+};
+
+// Builds the queue of [first, end) of `list`, notes what it holds and destroys it.
+built_group build(const token_list& list, token_position first, token_position end) {
+  const std::size_t paths_before = ps_path::in_use();
+  const std::size_t points_before = ps_point::in_use();
+  built_group result;
+  ps_path_queue queue;
+  std::ostringstream console;
+  if (std::optional<unusable_coordinate> bad =
+          tokens_to_ps_path_queue(list, first, end, h, queue, true, console)) {
+    result.usable = false;
+    result.bad_text = bad->text;
+    result.bad_line = bad->line_number;
+  }
+  result.report = console.str();
+  result.n_paths = queue.n_paths;
+  result.n_points = queue.n_points;
+  EXPECT_EQ(queue.last->next, nullptr);
+  for (ps_path* p = queue.head->next; p != nullptr; p = p->next)
+    result.rings.push_back(ring_text(*p));
+  destroy(queue);
+  EXPECT_EQ(ps_path::in_use(), paths_before);
+  EXPECT_EQ(ps_point::in_use(), points_before);
+  return result;
+}
+
+built_group build(const std::string& text, std::int32_t first_line = 1) {
+  token_list list(text, first_line);
+  list.condense_null_tokens();
+  return build(list, list.front(), end_of(list));
+}
+
+TEST(TokensToPsPathQueue, BuildsCleanedPathsInFileOrderAndReportsTheTallies) {
+  built_group g = build("0 0 m 1 0 l 1 1 l 0 0 l h f\n1 0 m 2 0 l 2 1 l h f\n");
+  EXPECT_TRUE(g.usable);
+  EXPECT_EQ(g.rings, (std::vector<std::string>{"1 0, 1 1, 0 0", "2 0, 2 1, 1 0"}));
+  EXPECT_EQ(g.n_paths, 2);
+  EXPECT_EQ(g.n_points, 6);  // after clean-up; the report counts the 7 read
+  EXPECT_EQ(g.report, " lines        1 ...        2 ;            7 points in       2 paths.\n");
+}
+
+TEST(TokensToPsPathQueue, DropsPolygonsLeftWithFewerThanThreePointsButCountsThem) {
+  built_group g =
+      build("0 0 m 1 0 l 1 1 l h f\n5 5 m 6 6 l h f\n7 7 m h f\n2 0 m 3 0 l 3 1 l h f\n");
+  EXPECT_EQ(g.rings, (std::vector<std::string>{"1 0, 1 1, 0 0", "3 0, 3 1, 2 0"}));
+  EXPECT_EQ(g.n_paths, 2);
+  EXPECT_EQ(g.n_points, 6);
+  EXPECT_EQ(g.report, " lines        1 ...        4 ;            9 points in       4 paths.\n");
+}
+
+TEST(TokensToPsPathQueue, TheFirstTokenNeverEndsAPolygonAndTrailingTokensMakeNone) {
+  struct edge_case {
+    const char* text;
+    std::size_t paths;
+    const char* report;
+  };
+  const edge_case cases[] = {
+      {"h f\n", 0, " lines        1 ...        1 ;            0 points in       0 paths.\n"},
+      {"h\n0 0 m 1 0 l 1 1 l h f\n", 1,
+       " lines        1 ...        2 ;            3 points in       1 paths.\n"},
+      {"0 0 m 1 0 l 1 1 l\n", 0,
+       " lines        1 ...        1 ;            0 points in       0 paths.\n"},
+      {"0 0 m 1 0 l 1 1 l h f\n0 5 m 1 5 l 1 6 l\n", 1,
+       " lines        1 ...        2 ;            3 points in       1 paths.\n"},
+  };
+  for (const edge_case& c : cases) {
+    built_group g = build(c.text);
+    EXPECT_EQ(g.rings.size(), c.paths) << c.text;
+    EXPECT_EQ(g.report, c.report) << c.text;
+  }
+}
+
+TEST(TokensToPsPathQueue, ReadsOnlyTheGroupAndReportsItsFirstAndLastLines) {
+  token_list list(
+      "1 setgray\n0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 1 l h\nf\nshowpage\n4 0 m 5 0 l 5 1 l h f\n",
+      40);
+  list.condense_null_tokens();
+  token_position first = list.front();
+  token t;
+  list.next_token(first, t);
+  list.next_token(first, t);  // past "1 setgray"
+  token_position showpage = first;
+  for (token_position at = first; list.next_token(at, t) && t.text != "showpage";)
+    showpage = at;
+  built_group g = build(list, first, showpage);
+  EXPECT_EQ(g.n_paths, 2);
+  EXPECT_EQ(g.report, " lines       41 ...       43 ;            6 points in       2 paths.\n");
+}
+
+TEST(TokensToPsPathQueue, LineNumbersTooWideForTheirFieldsPrintAsAsterisks) {
+  built_group g = build("0 0 m 1 0 l 1 1 l h f\n", 123456789);
+  EXPECT_EQ(g.report, " lines ******** ... ******** ;            3 points in       1 paths.\n");
+}
+
+TEST(TokensToPsPathQueue, ResetsTheQueueRecordAndPrintsNothingWithoutReport) {
+  token_list list(std::string("0 0 m 1 0 l 1 1 l h f\n1 0 m 2 0 l 2 1 l h f\n"));
+  list.condense_null_tokens();
+  ps_path_queue other;
+  ps_path_queue queue;
+  queue.next_queue = &other;
+  queue.previous_queue = &other;
+  queue.current = queue.previous = reinterpret_cast<ps_path*>(&other);
+  std::ostringstream console;
+  EXPECT_EQ(tokens_to_ps_path_queue(list, list.front(), end_of(list), h, queue, false, console),
+            std::nullopt);
+  EXPECT_EQ(console.str(), "");
+  EXPECT_EQ(queue.next_queue, nullptr);
+  EXPECT_EQ(queue.previous_queue, nullptr);
+  EXPECT_EQ(queue.current, nullptr);
+  EXPECT_EQ(queue.previous, nullptr);
+  EXPECT_EQ(queue.n_paths, 2);
+  destroy(queue);
+}
+
+TEST(TokensToPsPathQueue, AnUnusableCoordinateLeavesTheQueueEmptyAndNamesIt) {
+  struct unusable_case {
+    const char* text;
+    const char* bad;
+    std::int32_t line;
+  };
+  const unusable_case cases[] = {
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m . 0 l 3 1 l h f\n", ".", 2},
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 2 -. l -. 1 l h f\n", "-.", 2},
+      {"0 0 m 99999999 0 l h f\n2 0 m . 0 l 3 1 l h f\n", "99999999",
+       1},  // in a polygon later dropped
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 -9999999 l h f\n", "-9999999", 2},
+  };
+  for (const unusable_case& c : cases) {
+    built_group g = build(c.text);
+    EXPECT_FALSE(g.usable) << c.text;
+    EXPECT_EQ(g.bad_text, c.bad) << c.text;
+    EXPECT_EQ(g.bad_line, c.line) << c.text;
+    EXPECT_TRUE(g.rings.empty()) << c.text;
+    EXPECT_EQ(g.n_paths, 0) << c.text;
+    EXPECT_EQ(g.n_points, 0) << c.text;
+    EXPECT_EQ(g.report, " lines        1 ... copied unchanged (unusable coordinate '" +
+                            std::string(c.bad) + "' on line " + std::to_string(c.line) + ")\n")
+        << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace tilefuse
