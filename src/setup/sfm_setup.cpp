@@ -26,12 +26,6 @@ token candidate_name(std::size_t n_x) {
                word_token};
 }
 
-const std::vector<token>& definition_chain() {
-  static const std::vector<token> chain =
-      tokenize(" {closepath gsave 0 setlinewidth stroke grestore fill} bind def", -1);
-  return chain;
-}
-
 // The number of "x" after "/sfm" when the word is one of the candidate names.
 std::optional<std::size_t> candidate_index(const token& t) {
   std::string_view text = without_trailing_spaces(t.text);
@@ -44,7 +38,7 @@ std::optional<std::size_t> candidate_index(const token& t) {
 // Whether the tokens from `at` on are the definition chain, kinds and texts alike.
 bool definition_follows(const token_list& list, token_position at) {
   token t;
-  for (const token& word : definition_chain()) {
+  for (const token& word : sfm_definition_chain()) {
     if (!list.next_token(at, t) || tok_neq_tok(t, word))
       return false;
   }
@@ -103,6 +97,12 @@ bool is_safe(const token& name, const std::vector<occurrence>& uses, bool verbos
 
 }  // namespace
 
+const std::vector<token>& sfm_definition_chain() {
+  static const std::vector<token> chain =
+      tokenize(" {closepath gsave 0 setlinewidth stroke grestore fill} bind def", -1);
+  return chain;
+}
+
 sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console) {
   console << "Attempting to set stroke/fill macro" << nl;
   const occurrences found = find_occurrences(list);
@@ -113,7 +113,7 @@ sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console
     if (!is_safe(name, found[k], verbose, native_found, result.sfm_start_locator, console))
       continue;
     result.sfm_macro.push_back(name);
-    const std::vector<token>& chain = definition_chain();
+    const std::vector<token>& chain = sfm_definition_chain();
     result.sfm_macro.insert(result.sfm_macro.end(), chain.begin(), chain.end());
     console << "Safe sfm macro is " << name.text
             << (native_found ? " (already defined in file)" : "") << nl;

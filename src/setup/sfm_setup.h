@@ -18,6 +18,10 @@ struct sfm_result {
   std::optional<token_position> sfm_start_locator;
 };
 
+// The 11 tokens that follow the name in the fill procedure's definition, made from the text
+// " {closepath gsave 0 setlinewidth stroke grestore fill} bind def"; they view static storage.
+const std::vector<token>& sfm_definition_chain();
+
 // Tries "/sfm" with 0 to 99 "x" appended, from list.front() on, and takes the first name whose
 // every occurrence in the list is followed by exactly this definition (layout aside). With
 // `verbose`, every occurrence looked at is reported. Throws the fatal stop when all 100 names
