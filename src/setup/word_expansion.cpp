@@ -1,0 +1,158 @@
+#include "setup/word_expansion.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "setup/sfm_setup.h"
+#include "tokens/string_utils.h"
+
+namespace tilefuse {
+namespace {
+
+constexpr std::array<std::string_view, 2> fill_macro_meaning = {"closepath", "fill"};
+
+// The tokens between the braces of the fill procedure's definition.
+std::span<const token> fill_macro_body() {
+  const std::vector<token>& chain = sfm_definition_chain();
+  auto close = std::find_if(chain.begin() + 1, chain.end(),
+                            [](const token& t) { return t.kind == brace_token; });
+  return {chain.begin() + 1, close};
+}
+
+bool holds_fill_macro_body(const word_definition& procedure, const token_list& list) {
+  token_position at = procedure.body_from;
+  token t;
+  for (const token& expected : fill_macro_body()) {
+    if (at >= procedure.body_to || !list.next_token(at, t) || tok_neq_tok(t, expected))
+      return false;
+  }
+  return at == procedure.body_to;
+}
+
+// A definition whose words are being taken one at a time.
+struct frame {
+  std::string_view word;
+  const word_definition* definition = nullptr;
+  bool fill_macro = false;
+  std::size_t taken = 0;   // words given so far, for an alias or the fill macro
+  token_position at;       // the next token of a procedure
+  std::size_t height = 1;  // the longest chain of definitions from here seen so far
+};
+
+class expander {
+ public:
+  expander(const word_definitions& definitions, const token_list& list)
+      : definitions_(definitions), list_(list) {}
+
+  word_meaning expand(std::string_view word) {
+    word = without_trailing_spaces(word);
+    auto root = definitions_.find(word);
+    if (root == definitions_.end())
+      return {true, {word}};
+    if (!enter(word, root->second))
+      return {};
+    while (!stack_.empty()) {
+      if (!step())
+        return {};
+    }
+    return {true, std::move(words_)};
+  }
+
+ private:
+  // Takes the next word of the innermost definition; false when the meaning is unknown.
+  bool step() {
+    frame& top = stack_.back();
+    std::string_view word;
+    if (!next_word(top, word)) {
+      leave();
+      return true;
+    }
+    auto found = definitions_.find(word);
+    if (found == definitions_.end()) {
+      add_word(word);
+      return true;
+    }
+    auto done = heights_.find(word);
+    if (done == heights_.end())
+      return stack_.size() < max_definition_depth && enter(word, found->second);
+    if (done->second == in_progress)
+      return false;  // a loop
+    // Its words were all taken when it was first met; reading it again for every use would make
+    // shared definitions cost exponential time. Only the length of its chains still counts.
+    top.height = std::max(top.height, done->second + 1);
+    return stack_.size() + done->second <= max_definition_depth;
+  }
+
+  bool enter(std::string_view word, const word_definition& definition) {
+    bool procedure = !definition.alias.data();
+    if (procedure && !definition.closed)
+      return false;
+    frame f;
+    f.word = word;
+    f.definition = &definition;
+    f.fill_macro = procedure && holds_fill_macro_body(definition, list_);
+    f.at = definition.body_from;
+    heights_[word] = in_progress;
+    stack_.push_back(f);
+    return true;
+  }
+
+  void leave() {
+    std::size_t height = stack_.back().height;
+    heights_[stack_.back().word] = height;
+    stack_.pop_back();
+    if (!stack_.empty())
+      stack_.back().height = std::max(stack_.back().height, height + 1);
+  }
+
+  bool next_word(frame& f, std::string_view& word) const {
+    if (f.definition->alias.data()) {
+      if (f.taken > 0)
+        return false;
+      ++f.taken;
+      word = f.definition->alias;
+      return true;
+    }
+    if (f.fill_macro) {
+      if (f.taken == fill_macro_meaning.size())
+        return false;
+      word = fill_macro_meaning[f.taken++];
+      return true;
+    }
+    token t;
+    while (f.at < f.definition->body_to && list_.next_token(f.at, t)) {
+      if (t.kind == word_token) {
+        word = without_trailing_spaces(t.text);
+        return true;
+      }
+    }
+    return false;
+  }
+
+  void add_word(std::string_view word) {
+    if (seen_.insert(word).second)
+      words_.push_back(word);
+  }
+
+  static constexpr std::size_t in_progress = 0;
+
+  const word_definitions& definitions_;
+  const token_list& list_;
+  std::vector<frame> stack_;
+  // Definitions entered: the longest chain of definitions from each, or in_progress.
+  std::unordered_map<std::string_view, std::size_t> heights_;
+  std::unordered_set<std::string_view> seen_;
+  std::vector<std::string_view> words_;
+};
+
+}  // namespace
+
+word_meaning expand_word(std::string_view word, const word_definitions& definitions,
+                         const token_list& list) {
+  return expander(definitions, list).expand(word);
+}
+
+}  // namespace tilefuse
