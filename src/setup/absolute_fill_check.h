@@ -1,0 +1,33 @@
+// Whether a set of drawing words fills polygons of absolute points.
+#pragma once
+
+#include <string_view>
+#include <unordered_map>
+
+#include "setup/drawing_tokens.h"
+#include "setup/word_definitions.h"
+#include "setup/word_expansion.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// Polygons are rewritten as outlines of absolute points that are filled, so a set is refused
+// when, by the file's own definitions, its moveto or lineto word moves by relative offsets, or an
+// end-polygon word strokes, adds to the path or clips; and when any of its words has an unknown
+// meaning. A word the file does not define is taken at its role.
+class absolute_fill_check {
+ public:
+  // Reads the list's definitions; the list must outlive the check.
+  explicit absolute_fill_check(const token_list& list);
+
+  bool refuses(const drawing_tokens& dt);
+
+ private:
+  const word_meaning& meaning(const token& word);
+
+  const token_list& list_;
+  word_definitions definitions_;
+  std::unordered_map<std::string_view, word_meaning> meanings_;  // each word expanded once
+};
+
+}  // namespace tilefuse
