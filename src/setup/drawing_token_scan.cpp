@@ -1,11 +1,13 @@
 #include "setup/drawing_token_scan.h"
 
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 #include "driver/fatal.h"
 #include "driver/param.h"
+#include "setup/absolute_fill_check.h"
 #include "setup/run_walk.h"
 
 namespace tilefuse {
@@ -44,10 +46,12 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
   if (verbose)
     console << "Possible drawing token sets:" << nl;
 
+  absolute_fill_check check(list);
   std::vector<drawing_token_set> sets;  // in the order their first run was found
-  std::size_t best = 0;
-  std::int64_t best_count = 0;  // only a strictly greater total replaces the best
-  drawing_token_set candidate;  // reused by every walk
+  std::vector<bool> refused;            // beside `sets`, decided when a set is first found
+  std::optional<std::size_t> best;      // never a refused set
+  std::int64_t best_count = 0;          // only a strictly greater total replaces the best
+  drawing_token_set candidate;          // reused by every walk
   token_position start = list.front();
   while (!list.is_end(start)) {
     run_walk_result walk = run_walk(list, start, min_sep_toks, candidate);
@@ -62,7 +66,9 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
     if (verbose)
       display_dts(candidate, true, console);
     std::size_t grown = pool(sets, candidate);
-    if (sets[grown].n_associated > best_count) {
+    if (grown == refused.size())
+      refused.push_back(check.refuses(sets[grown].dt));
+    if (!refused[grown] && sets[grown].n_associated > best_count) {
       best = grown;
       best_count = sets[grown].n_associated;
     }
@@ -71,8 +77,10 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
 
   if (sets.empty())
     throw fatal("no drawing operators detected.");
-  display_dts(sets[best], false, console);
-  return std::move(sets[best].dt);
+  if (!best)
+    throw fatal("no drawing operators detected that fill absolute polygons.");
+  display_dts(sets[*best], false, console);
+  return std::move(sets[*best].dt);
 }
 
 }  // namespace tilefuse

@@ -97,6 +97,21 @@ const scan_case scan_cases[] = {
      "1 2 m 3 4 l h f 5 6 m 7 8 l h f 9 10 m 11 12 l h gsave "
      "1 2 m 3 4 l h f 5 6 m 7 8 l h f",
      2, labelled("m", "l", "h  f [32 associated tokens]"), word_token},
+    {"a refused set is passed over though it covers more tokens",
+     "/L {rlineto} def 1 2 m 3 4 l h f 5 6 m 7 8 l h f gsave "
+     "1 2 M 3 4 L H F 5 6 M 7 8 L H F 9 9 M 9 9 L H F",
+     2, labelled("m", "l", "h  f [16 associated tokens]"), word_token},
+    {"pooled runs of a refused set never win",
+     "/F {stroke} def 1 2 M 3 4 L H F 5 6 M 7 8 L H F gsave 1 2 m 3 4 l h f 5 6 m 7 8 l h f "
+     "gsave 1 2 M 3 4 L H F 5 6 M 7 8 L H F",
+     2, labelled("m", "l", "h  f [16 associated tokens]"), word_token},
+    {"of two sets with the same total the first one not refused wins",
+     "/m {rmoveto} def 1 2 m 3 4 l h f 5 6 m 7 8 l h f gsave 1 2 M 3 4 L H F 5 6 M 7 8 L H F", 2,
+     labelled("M", "L", "H  F [16 associated tokens]"), word_token},
+    {"a repaired file is read again",
+     "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n"
+     "1 2 m\n3 4 l 5 6 l\nsfm f\n7 8 m\n9 10 l 11 12 l\nsfm f\n",
+     2, labelled("m", "l", "sfm  f [22 associated tokens]"), word_token},
 };
 
 TEST(DrawingTokenScan, FindsTheWinningSet) {
@@ -167,6 +182,35 @@ TEST(DrawingTokenScan, StopsWhenNoRunOfTwoPolygons) {
               "Looking for polygon drawing operators...\n" + stop);
     EXPECT_EQ(fatal_console(c.text, c.min_sep_toks, true),
               "Looking for polygon drawing operators...\nPossible drawing token sets:\n" + stop);
+  }
+}
+
+struct refused_case {
+  const char* what;
+  const char* text;
+  const char* candidates;  // the verbose listing
+};
+
+const refused_case refused_cases[] = {
+    {"relative lineto", "/l {rlineto} def 1 2 m 3 4 l h f 5 6 m 7 8 l h f",
+     "  m l h  f [16 associated tokens]\n"},
+    {"an end word stroke the file does not define", "1 2 m 3 4 l h stroke 5 6 m 7 8 l h stroke",
+     "  m l h  stroke [16 associated tokens]\n"},
+    {"two sets, each refused",
+     "/l /rlineto load def /F {closepath stroke} def 1 2 m 3 4 l h f 5 6 m 7 8 l h f gsave "
+     "1 2 M 3 4 L F n 5 6 M 7 8 L F n",
+     "  m l h  f [16 associated tokens]\n  M L F  n [16 associated tokens]\n"},
+};
+
+TEST(DrawingTokenScan, StopsWhenEverySetIsRefused) {
+  const std::string stop =
+      "tilefuse: fatal error --- no drawing operators detected that fill absolute polygons.\n";
+  for (const refused_case& c : refused_cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fatal_console(c.text, 2, false), "Looking for polygon drawing operators...\n" + stop);
+    EXPECT_EQ(fatal_console(c.text, 2, true),
+              "Looking for polygon drawing operators...\nPossible drawing token sets:\n" +
+                  std::string(c.candidates) + stop);
   }
 }
 
