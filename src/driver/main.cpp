@@ -1,3 +1,11 @@
-int main() {
-  return 0;
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver/run.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  return tilefuse::run(args, std::cin, std::cout);
 }

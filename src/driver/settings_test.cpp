@@ -166,12 +166,23 @@ TEST_F(Settings, EndOfInputAtAPromptIsAFatalStop) {
 
 TEST(FreeFormInteger, ReadsASignedNumberEndedByABlankCommaOrSlash) {
   const std::vector<std::pair<const char*, std::optional<std::int32_t>>> cases = {
-      {"5", 5},       {"  +12 x", 12},   {"-3,", -3},      {"7/", 7},
-      {"", {}},       {"-", {}},         {",5", {}},       {"/", {}},
-      {"5.0", {}},    {"5x", {}},        {"2147483647", 2147483647},
-      {"2147483648", {}}, {"-2147483648", INT32_MIN}, {"99999999999999999999", {}},
+      {"5", 5},
+      {"  +12 x", 12},
+      {"-3,", -3},
+      {"7/", 7},
+      {"", {}},
+      {"-", {}},
+      {",5", {}},
+      {"/", {}},
+      {"5.0", {}},
+      {"5x", {}},
+      {"2147483647", 2147483647},
+      {"2147483648", {}},
+      {"-2147483648", INT32_MIN},
+      {"99999999999999999999", {}},
   };
-  for (const auto& [text, value] : cases) EXPECT_EQ(read_free_form_integer(text), value) << text;
+  for (const auto& [text, value] : cases)
+    EXPECT_EQ(read_free_form_integer(text), value) << text;
 }
 
 TEST(FileNames, OnlyTheLastPathComponentTakesTheExtension) {

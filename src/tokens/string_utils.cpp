@@ -14,20 +14,19 @@ std::string fit(std::string text, int width) {
 }  // namespace
 
 bool string_is_num(std::string_view text) {
-  text = without_trailing_spaces(text);
-  if (text.empty() || text == "-")
+  if (!text.empty() && text.back() == ' ')
+    text = without_trailing_spaces(text);
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  if (i == text.size())
     return false;
-  std::size_t i = text[0] == '-' ? 1 : 0;
   bool point_seen = false;
   for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= '0' && c <= '9')
+    const char c = text[i];
+    if (static_cast<unsigned char>(c - '0') < 10)
       continue;
-    if (c == '.' && !point_seen) {
-      point_seen = true;
-      continue;
-    }
-    return false;
+    if (c != '.' || point_seen)
+      return false;
+    point_seen = true;
   }
   return true;
 }

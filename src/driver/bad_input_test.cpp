@@ -1,0 +1,160 @@
+// The built program on inputs that are not ordinary figures: each gets a clear message and the
+// right exit status, and the input is left as it was.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct outcome {
+  int status = -1;
+  std::string console;
+};
+
+class BadInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("tilefuse_bad_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir_);
+  }
+
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(dir_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  outcome run(const std::string& args) {
+    // The console goes beside the folder, which a test may make read-only.
+    const std::string console = dir_.string() + ".console";
+    std::string command = "cd '" + dir_.string() + "' && '" TILEFUSE_BINARY "' " + args + " > '" +
+                          console + "' 2>&1 < /dev/null";
+    int raw = std::system(command.c_str());
+    outcome o;
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream in(console, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    o.console = text.str();
+    fs::remove(console);
+    return o;
+  }
+
+  // Runs on `bytes` as fig.eps and checks that the input is untouched.
+  outcome run_on(const std::string& bytes, const std::string& options = "") {
+    write("fig.eps", bytes);
+    outcome o = run("fig.eps " + options);
+    EXPECT_EQ(read("fig.eps"), bytes) << "the input file was changed";
+    return o;
+  }
+
+  fs::path dir_;
+};
+
+const char* const no_operators = "tilefuse: fatal error --- no drawing operators detected.\n";
+
+const std::string two_squares = "0 0 m 1 0 l 1 1 l 0 1 l h f 1 0 m 2 0 l 2 1 l 1 1 l h f\n";
+
+TEST_F(BadInput, FilesWithoutPolygonsStopAfterTheProcessingComment) {
+  std::string binary;
+  for (int i = 0; i < 4096; ++i)
+    binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
+  const std::pair<const char*, std::string> inputs[] = {
+      {"empty", ""},
+      {"binary", binary},
+      {"nul bytes", std::string("\0\0\0 x\n\0", 8)},
+      {"only comments", "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n"},
+  };
+  for (const auto& [what, bytes] : inputs) {
+    outcome o = run_on(bytes);
+    EXPECT_EQ(o.status, 1) << what;
+    EXPECT_TRUE(o.console.ends_with(std::string("Looking for polygon drawing operators...\n") +
+                                    no_operators))
+        << what << ":\n"
+        << o.console;
+    std::string repaired = read("fig_r.eps");
+    EXPECT_NE(repaired.find("%%Processed by tilefuse version 3"), std::string::npos) << what;
+  }
+  // The last of them, all comments, has its comments copied before the processing comment.
+  EXPECT_EQ(read("fig_r.eps").substr(0, 31), "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n%");
+}
+
+TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
+  const std::string long_line(10'000'000, 'x');
+  const std::pair<std::string, std::string> cases[] = {
+      {std::string("a\0b\r c\n", 7) + two_squares, std::string("a\0b\r c\n", 7)},
+      {long_line + "\n" + two_squares, long_line + "\n"},
+      {"x\r\n" + two_squares, "x\n"},
+  };
+  for (const auto& [input, head] : cases) {
+    outcome o = run_on(input);
+    EXPECT_EQ(o.status, 0) << o.console;
+    std::string repaired = read("fig_r.eps");
+    std::size_t comment_end = repaired.find('\n') + 1;
+    EXPECT_EQ(repaired.substr(comment_end, head.size()), head);
+    EXPECT_NE(repaired.find("h f\n", comment_end + head.size()), std::string::npos);
+  }
+}
+
+TEST_F(BadInput, UnopenableFilesStopBeforeAnyProcessing) {
+  fs::create_directory(dir_ / "d.eps");
+  outcome dir = run("d.eps");
+  EXPECT_EQ(dir.status, 1);
+  EXPECT_TRUE(dir.console.ends_with(
+      "tilefuse: fatal error --- cannot open 'd.eps' for reading: Is a directory\n"))
+      << dir.console;
+  EXPECT_FALSE(fs::exists(dir_ / "d_r.eps"));
+
+  fs::create_directory(dir_ / "fig_r.eps");
+  outcome blocked = run_on(two_squares);
+  EXPECT_EQ(blocked.status, 1);
+  EXPECT_TRUE(blocked.console.ends_with(
+      "tilefuse: fatal error --- cannot create 'fig_r.eps': Is a directory\n"))
+      << blocked.console;
+  EXPECT_EQ(blocked.console.find("Tokenizing"), std::string::npos);
+}
+
+TEST_F(BadInput, AReadOnlyDirectoryRefusesTheRepairedFile) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root may write anywhere";
+  write("fig.eps", two_squares);
+  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
+  outcome o = run("fig.eps");
+  fs::permissions(dir_, fs::perms::owner_all);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.console.ends_with(
+      "tilefuse: fatal error --- cannot create 'fig_r.eps': Permission denied\n"))
+      << o.console;
+  EXPECT_EQ(read("fig.eps"), two_squares);
+  EXPECT_FALSE(fs::exists(dir_ / "fig_r.eps"));
+}
+
+TEST_F(BadInput, ALinkFromTheRepairedNameToTheInputIsRefused) {
+  write("fig.eps", two_squares);
+  fs::create_symlink("fig.eps", dir_ / "fig_r.eps");
+  outcome o = run("fig.eps");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.console.ends_with(
+      "tilefuse: fatal error --- cannot create 'fig_r.eps': it is the input file\n"))
+      << o.console;
+  EXPECT_EQ(read("fig.eps"), two_squares);
+}
+
+}  // namespace

@@ -1,0 +1,18 @@
+// The walk over the token list: runs of polygons become groups, everything else is copied.
+#pragma once
+
+#include <iosfwd>
+
+#include "setup/drawing_tokens.h"
+#include "tokens/output_unit.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// Walks `list` once from its front. Each run of at least two consecutive polygons drawn with
+// `dt` is cut out and written in its place as paths with the words of `out_dt`, after one
+// space; every other token is written unchanged. Prints one "Group" line per group.
+void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
+                     output_unit& unit, std::ostream& console);
+
+}  // namespace tilefuse

@@ -1,0 +1,92 @@
+#include "driver/run.h"
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "driver/fatal.h"
+#include "driver/files.h"
+#include "driver/param.h"
+#include "driver/polygon_walk.h"
+#include "driver/run_report.h"
+#include "driver/settings.h"
+#include "setup/drawing_token_scan.h"
+#include "setup/sfm_setup.h"
+#include "tokens/cleanup.h"
+#include "tokens/tokenizer.h"
+
+namespace tilefuse {
+namespace {
+
+std::int64_t file_size(const std::string& name) {
+  std::error_code error;
+  auto size = std::filesystem::file_size(name, error);
+  return error ? 0 : static_cast<std::int64_t>(size);
+}
+
+// With mesh removal, polygons end with the fill macro, whose definition follows the processing
+// comment unless the file's own identical definition comes next anyway.
+void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
+                       output_unit& unit, std::ostream& console) {
+  sfm_result sfm = sfm_setup(list, verbose, console);
+  out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
+  if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
+    destroy(sfm.sfm_macro);
+  } else {
+    purge(sfm.sfm_macro, unit);
+  }
+}
+
+void repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream& console) {
+  token_list list = tokenize_file(input_fd, console);
+  purge_comments(list, unit);
+  list.condense_null_tokens();
+  unit.put(processing_comment(s.m, local_time_now()));
+  drawing_tokens dt = drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  drawing_tokens out_dt = dt;
+  if (s.remove_mesh)
+    set_up_fill_macro(list, out_dt, s.verbose, unit, console);
+  console << nl;
+  walk_token_list(list, dt, out_dt, unit, console);
+}
+
+int run_settings_given(const run_settings& s, std::ostream& console) {
+  file_descriptor input(open_input(s.filename));
+  file_descriptor output(create_repaired_file(s.repaired_filename, input.get()));
+  output_unit unit(output.get(), s.repaired_filename);
+  const std::int64_t cs = clock_milliseconds();
+  try {
+    repair(s, input.get(), unit, console);
+  } catch (const fatal_error&) {
+    console << std::flush;
+    unit.flush();
+    throw;
+  }
+  console << nl << "Repaired filename is '" << s.repaired_filename << "'" << nl;
+  const std::int64_t ce = clock_milliseconds();
+  input.close();
+  unit.flush();
+  if (!output.close()) {
+    throw fatal("cannot write '" + s.repaired_filename + "': " + std::strerror(errno) +
+                "; the repaired file is incomplete.");
+  }
+  console << elapsed_time_line(cs, ce) << nl
+          << reduction_line(file_size(s.filename), file_size(s.repaired_filename)) << nl;
+  return exit_success;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console) {
+  try {
+    start_up start = take_settings(args, replies, console);
+    if (!start.settings)
+      return start.exit_status;
+    return run_settings_given(*start.settings, console);
+  } catch (const fatal_error& stop) {
+    console << stop.what() << std::flush;
+    return exit_fatal;
+  }
+}
+
+}  // namespace tilefuse
