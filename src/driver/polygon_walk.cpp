@@ -15,25 +15,34 @@ bool is_number(const token& t) {
   return t.kind == number_token;
 }
 
-// Recognises consecutive polygons "x y M (x y L)* E1 ... Ek" token by token.
+// Recognises consecutive polygons "x y M (x y L)* E1 ... Ek" token by token. A polygon is
+// complete only with its whole end sequence: PostScript goes on building one path until it is
+// painted, so a polygon whose sequence stops early belongs to a larger path.
 class polygon_recogniser {
  public:
   explicit polygon_recogniser(const drawing_tokens& dt) : dt_(dt) {}
 
-  // Looks at the token `t`, which starts at `at` and is followed by `after`; false on a break.
+  // Looks at the token `t`, which is followed by `after`; false on a break.
   bool accept(const token& t, token_position after);
 
   std::int32_t polygons() const { return polygons_; }
   token_position after_last_fill() const { return after_last_fill_; }
 
+  // After a break at `t`: the current polygon has a lineto and goes on into a further subpath,
+  // so it is part of a compound path.
+  bool goes_on_as_compound_path(const token& t) const {
+    return lineto_seen_ && (is_number(t) || tok_eq_tok(t, dt_.moveto));
+  }
+
  private:
-  bool end_word(token_position after);
+  bool end_word();
+  bool complete(token_position after);
   const std::vector<token>& further() const { return dt_.further_end_words; }
-  bool is_optional(std::size_t i) const { return further()[i].kind == optional_end_token; }
 
   const drawing_tokens& dt_;
   int scan_mode_ = 0;
   std::size_t p_ = 0;  // the further end word expected next
+  bool lineto_seen_ = false;
   std::int32_t polygons_ = 0;
   token_position after_last_fill_;
 };
@@ -55,7 +64,7 @@ bool polygon_recogniser::accept(const token& t, token_position after) {
     case 3:
     case 6:
       if (tok_eq_tok(t, dt_.end))
-        return end_word(after);
+        return further().empty() ? complete(after) : end_word();
       if (!is_number(t))
         return false;
       scan_mode_ = 4;
@@ -63,47 +72,39 @@ bool polygon_recogniser::accept(const token& t, token_position after) {
     case 5:
       if (!tok_eq_tok(t, dt_.lineto))
         return false;
+      lineto_seen_ = true;
       scan_mode_ = 6;
       return true;
     case 7:
       if (!tok_eq_tok(t, further()[p_]))
         return false;
       ++p_;
-      if (p_ + 1 == further().size()) {
+      if (p_ + 1 == further().size())
         scan_mode_ = 8;
-        if (is_optional(p_))
-          after_last_fill_ = after;
-      }
       return true;
-    default:  // 8: the last further end word, which an optional end token lets a polygon omit
-      if (same_text(t, further()[p_])) {
-        ++polygons_;
-        after_last_fill_ = after;
-        scan_mode_ = 0;
-        return true;
-      }
-      if (is_optional(p_))
-        ++polygons_;
-      return false;
+    default:  // 8: the last end word, compared by text since it may be an optional end token
+      if (!same_text(t, further()[p_]))
+        return false;
+      return complete(after);
   }
 }
 
-bool polygon_recogniser::end_word(token_position after) {
-  if (further().empty()) {
-    after_last_fill_ = after;
-    ++polygons_;
-    scan_mode_ = 0;
-    return true;
-  }
+bool polygon_recogniser::end_word() {
   p_ = 0;
-  if (further().size() > 1) {
-    scan_mode_ = 7;
-  } else {
-    scan_mode_ = 8;
-    if (is_optional(0))
-      after_last_fill_ = after;
-  }
+  scan_mode_ = further().size() > 1 ? 7 : 8;
   return true;
+}
+
+bool polygon_recogniser::complete(token_position after) {
+  ++polygons_;
+  after_last_fill_ = after;
+  lineto_seen_ = false;
+  scan_mode_ = 0;
+  return true;
+}
+
+const token& last_end_word(const drawing_tokens& dt) {
+  return dt.further_end_words.empty() ? dt.end : dt.further_end_words.back();
 }
 
 bool is_drawing_word(const token& t, const drawing_tokens& dt) {
@@ -126,6 +127,8 @@ class walk {
 
  private:
   void copy_front_token();
+  void copy_front_through(token_position end);
+  token_position after_next_text(token_position at, const token& word) const;
   void process_group(token_position end);
 
   token_list& list_;
@@ -147,15 +150,31 @@ void walk::run() {
     if (recogniser.polygons() >= 2) {
       process_group(recogniser.after_last_fill());
     } else if (!broke) {  // the list ended inside a run too short to be a group
-      purge(list_, list_.front(), after, unit_);
-      list_.set_front(after);
+      copy_front_through(after);
+    } else if (recogniser.goes_on_as_compound_path(t)) {
+      copy_front_through(after_next_text(after, last_end_word(dt_)));
     } else if (is_drawing_word(t, dt_)) {
       copy_front_token();
     } else {
-      purge(list_, list_.front(), after, unit_);
-      list_.set_front(after);
+      copy_front_through(after);
     }
   }
+}
+
+// Writes the front of the list up to `end` unchanged.
+void walk::copy_front_through(token_position end) {
+  purge(list_, list_.front(), end, unit_);
+  list_.set_front(end);
+}
+
+// The position after the next token from `at` on whose text is that of `word`, or the end.
+token_position walk::after_next_text(token_position at, const token& word) const {
+  token t;
+  while (list_.next_token(at, t)) {
+    if (same_text(t, word))
+      break;
+  }
+  return at;
 }
 
 // Only the front moves on, so every token passed since the front is looked at again.
