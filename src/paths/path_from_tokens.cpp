@@ -16,50 +16,24 @@ void widen_box(ps_path& path, const ps_point& point) {
     path.y_max = point.y;
 }
 
-// The points are chained through `next` while they are read; closing the ring waits for the last.
-struct open_chain {
-  ps_point* first = nullptr;
-  ps_point* last = nullptr;
-
-  void append(ps_point* point) {
-    if (last == nullptr)
-      first = point;
-    else
-      last->next = point;
-    point->previous = last;
-    last = point;
+// Both forms of tokens_to_ps_path feed their pairs through one builder, so that they cannot
+// differ in anything but how they find the tokens. The points are chained through `next` while
+// they are read; closing the ring waits for the last.
+class path_builder {
+ public:
+  explicit path_builder(ps_path& path) : path_(path) {
+    path.n_points = 0;
+    path.current = nullptr;
+    path.next = nullptr;
   }
 
-  void close_into(ps_path& path) {
-    if (first == nullptr)
-      return;
-    last->next = first;
-    first->previous = last;
-    path.current = last;
-  }
-};
-
-}  // namespace
-
-std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, token_position from,
-                                                     token_position to, ps_path& path) {
-  path.n_points = 0;
-  path.current = nullptr;
-  path.next = nullptr;
-  open_chain chain;
-  token_position at = from;
-  token x_token;
-  token y_token;
-  while (at < to && list.next_token(at, x_token)) {
-    if (x_token.kind != number_token)
-      continue;
-    if (!list.next_token(at, y_token))
-      break;  // a lone x at the very end of the list makes no point
+  // Adds the point of the pair; on an unusable coordinate releases the points and names it.
+  std::optional<unusable_coordinate> add(const token& x_token, const token& y_token) {
     std::optional<std::int32_t> x = coordinate_key(x_token.text);
     std::optional<std::int32_t> y = x ? coordinate_key(y_token.text) : std::nullopt;
     if (!x || !y) {
-      chain.close_into(path);
-      destroy(path);
+      finish();
+      destroy(path_);
       const token& bad = x ? y_token : x_token;
       return unusable_coordinate{bad.text, bad.line_number};
     }
@@ -68,16 +42,73 @@ std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, tok
     point->y = *y;
     point->x_text = to_coordinate_text(x_token.text);
     point->y_text = to_coordinate_text(y_token.text);
-    if (chain.first == nullptr) {
-      path.x_min = path.x_max = point->x;
-      path.y_min = path.y_max = point->y;
+    if (first_ == nullptr) {
+      path_.x_min = path_.x_max = point->x;
+      path_.y_min = path_.y_max = point->y;
     } else {
-      widen_box(path, *point);
+      widen_box(path_, *point);
     }
-    chain.append(point);
-    ++path.n_points;
+    append(point);
+    ++path_.n_points;
+    return std::nullopt;
   }
-  chain.close_into(path);
+
+  // Closes the ring; `current` on the last point.
+  void finish() {
+    if (first_ == nullptr)
+      return;
+    last_->next = first_;
+    first_->previous = last_;
+    path_.current = last_;
+  }
+
+ private:
+  void append(ps_point* point) {
+    if (last_ == nullptr)
+      first_ = point;
+    else
+      last_->next = point;
+    point->previous = last_;
+    last_ = point;
+  }
+
+  ps_path& path_;
+  ps_point* first_ = nullptr;
+  ps_point* last_ = nullptr;
+};
+
+}  // namespace
+
+std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, token_position from,
+                                                     token_position to, ps_path& path) {
+  path_builder builder(path);
+  token_position at = from;
+  token x_token;
+  token y_token;
+  while (at < to && list.next_token(at, x_token)) {
+    if (x_token.kind != number_token)
+      continue;
+    if (!list.next_token(at, y_token))
+      break;  // a lone x at the very end of the list makes no point
+    if (std::optional<unusable_coordinate> bad = builder.add(x_token, y_token))
+      return bad;
+  }
+  builder.finish();
+  return std::nullopt;
+}
+
+std::optional<unusable_coordinate> tokens_to_ps_path(std::span<const token> tokens, ps_path& path) {
+  path_builder builder(path);
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    if (tokens[i].kind != number_token)
+      continue;
+    if (i + 1 == tokens.size())
+      break;
+    if (std::optional<unusable_coordinate> bad = builder.add(tokens[i], tokens[i + 1]))
+      return bad;
+    ++i;
+  }
+  builder.finish();
   return std::nullopt;
 }
 

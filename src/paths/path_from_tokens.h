@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "paths/ps_path.h"
@@ -30,5 +31,9 @@ struct unusable_coordinate {
 // empty, the points read so far released.
 std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, token_position from,
                                                      token_position to, ps_path& path);
+
+// The same from tokens already read, in list order: for a caller that has read the stretch once
+// already and need not have it read again. A number that is the last of `tokens` makes no point.
+std::optional<unusable_coordinate> tokens_to_ps_path(std::span<const token> tokens, ps_path& path);
 
 }  // namespace tilefuse

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "paths/path_test_support.h"
 
@@ -114,6 +115,49 @@ TEST(TokensToPsPath, ReturnsTheFirstUnusableCoordinateAndBuildsNothing) {
     EXPECT_EQ(path.n_points, 0) << c.text;
     EXPECT_EQ(path.current, nullptr) << c.text;
     EXPECT_EQ(ps_point::in_use(), points_before) << c.text;
+  }
+}
+
+// What a build left: the unusable coordinate or the ring, the box and the points still held.
+std::string built(std::optional<unusable_coordinate> bad, ps_path& path) {
+  std::string text =
+      bad ? "bad '" + std::string(bad->text) + "' line " + std::to_string(bad->line_number)
+          : "ring " + ring_text(path);
+  if (path.n_points > 0)
+    text += " box " + std::to_string(path.x_min) + " " + std::to_string(path.x_max) + " " +
+            std::to_string(path.y_min) + " " + std::to_string(path.y_max);
+  text += " held " + std::to_string(ps_point::in_use());
+  destroy(path);
+  return text;
+}
+
+TEST(TokensToPsPath, TokensAlreadyReadGiveWhatTheStretchGives) {
+  const char* const texts[] = {
+      "10 20 M 30 20 L 30 40 L 10 20 L E\n",
+      "5 5 m 9 1 l 1 9 l 3 -3 l 3 3 l h\n",
+      "E\n5 5 m 6 5 l\n\n6 6 l E\n",
+      "-1234.5678 10.000000 m 1 2 l\n",
+      "0 0 m\n1 . l\n2 2 l E\n",
+      "0 0 m 1 1 l\n5 -. l -. 0 l E\n",
+      "0 0 m 1 2147484.5 l E\n",
+      "1 E 2 3 m 4 5 l\n",  // the end word read as a y
+      "1 2 m 3 4 l 5\n",    // a lone x at the end
+      "m l E\n",
+      "",
+  };
+  for (const char* text : texts) {
+    token_list list = list_of(text);
+    std::vector<token> tokens;
+    token t;
+    for (token_position at = list.front(); list.next_token(at, t);)
+      tokens.push_back(t);
+    ps_path from_stretch;
+    ps_path from_tokens;
+    std::optional<unusable_coordinate> a =
+        tokens_to_ps_path(list, list.front(), end_of(list), from_stretch);
+    std::string expected = built(a, from_stretch);
+    std::optional<unusable_coordinate> b = tokens_to_ps_path(tokens, from_tokens);
+    EXPECT_EQ(built(b, from_tokens), expected) << text;
   }
 }
 

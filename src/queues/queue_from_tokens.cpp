@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <ostream>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "driver/param.h"
 #include "paths/superfluous_points.h"
@@ -17,30 +19,12 @@ struct group_tally {
   std::int32_t last_line = -1;  // of the last token read
 };
 
-// Reads on from `at` up to `end` until a token equal to `dt3`. On success `at` is past that token
-// and `dt3_at` is its position.
-bool find_end_word(const token_list& list, token_position& at, token_position end, const token& dt3,
-                   token_position& dt3_at, group_tally& tally) {
-  token t;
-  while (at < end) {
-    token_position here = at;
-    if (!list.next_token(at, t))
-      return false;
-    tally.last_line = t.line_number;
-    if (tok_eq_tok(t, dt3)) {
-      dt3_at = here;
-      return true;
-    }
-  }
-  return false;
-}
-
-// Builds, counts and cleans the path of [from, to) and keeps it when it has 3 points or more.
-std::optional<unusable_coordinate> add_polygon(const token_list& list, token_position from,
-                                               token_position to, ps_path_queue& queue,
+// Builds, counts and cleans the path of the polygon's tokens and keeps it when it has 3 points
+// or more.
+std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps_path_queue& queue,
                                                group_tally& tally) {
   ps_path* path = new ps_path;
-  std::optional<unusable_coordinate> bad = tokens_to_ps_path(list, from, to, *path);
+  std::optional<unusable_coordinate> bad = tokens_to_ps_path(tokens, *path);
   if (bad) {
     delete path;
     return bad;
@@ -68,19 +52,25 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
   init(queue);
   group_tally tally;
   tally.last_line = first.line_number;
+  // Each polygon's tokens are kept as they are read, so that its path is built without reading
+  // them again. They start with the previous polygon's end word (with the group's first token
+  // for the first polygon), which is never compared itself and is passed over as a word.
+  std::vector<token> polygon;
   token t;
   token_position at = first;
-  if (at < end && list.next_token(at, t))
+  if (at < end && list.next_token(at, t)) {
     tally.last_line = t.line_number;
+    polygon.push_back(t);
+  }
   if (report)
     console << " lines " << right_aligned(tally.last_line, 8) << " ... " << std::flush;
 
-  // Each polygon's stretch starts at the previous polygon's end word (at the group's first token
-  // for the first polygon), which is never compared itself and is passed over as a word.
-  token_position start = first;
-  token_position dt3_at;
-  while (find_end_word(list, at, end, dt3, dt3_at, tally)) {
-    if (std::optional<unusable_coordinate> bad = add_polygon(list, start, at, queue, tally)) {
+  while (at < end && list.next_token(at, t)) {
+    tally.last_line = t.line_number;
+    polygon.push_back(t);
+    if (tok_neq_tok(t, dt3))
+      continue;
+    if (std::optional<unusable_coordinate> bad = add_polygon(polygon, queue, tally)) {
       destroy(queue);
       init(queue);
       if (report)
@@ -88,7 +78,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
                 << bad->line_number << ")" << nl << std::flush;
       return bad;
     }
-    start = dt3_at;
+    polygon.assign(1, t);
   }
 
   if (report)

@@ -15,7 +15,9 @@ namespace tilefuse {
 // end-polygon word) and appends one cleaned path per polygon, in file order; a polygon left with
 // fewer than 3 points is dropped. The first token never ends a polygon, and tokens after the last
 // `dt3` make none. The queue's six pointers are reset and it is initialised: a list it held
-// before is not released.
+// before is not released. `dt3` is a word token, as the drawing-operator scan learns them: the
+// tokens are read once, and each coordinate pair is whole inside the polygon whose end word ends
+// it.
 //
 // With `report`, continues the console line with " lines ", the first line, " ... " and then the
 // last line and the tallies of points read and polygons read (dropped ones included).
