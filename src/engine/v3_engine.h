@@ -1,0 +1,28 @@
+// The merge engine: neighbouring polygons of a group merged stratum by stratum.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+
+#include "queues/ps_path_queue.h"
+
+namespace tilefuse {
+
+// Works the chain of strata headed by `q` (as stratify leaves it, with at least one path) from
+// the triangles upward. Each path taken from the stratum being worked is merged with the first
+// partner found, searching every stratum up to that one from its first path, and then, once the
+// path has grown, the paths of that stratum that found no partner; it keeps merging while it is
+// no larger than the stratum, and otherwise moves up to the stratum of its new count (created at
+// the end of the chain if missing). The paths that found no partner become the finished stratum.
+//
+// With `m` of 1 or more the work ends before the first stratum of more than `m` points (the
+// triangles are always worked); with `m` of 0 or less every stratum is. On return every path is
+// in the stratum of its point count and q's own list is still empty.
+//
+// Console: a "  Processing " line, then a progress line that overwrites the line above it
+// (escape, "[1A") at every pass while the merger count is a multiple of 100. A merger that
+// leaves fewer than 3 points throws fatal_error("... collapsed path!"); the path in hand and the
+// engine's own queue are released first, the chain keeps the rest.
+void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console);
+
+}  // namespace tilefuse
