@@ -1,0 +1,181 @@
+// Helpers for the tests that check a repaired figure by its pixels: running a program, rendering
+// an EPS file with Ghostscript and comparing two renderings.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace tilefuse::testing {
+
+namespace fs = std::filesystem;
+
+inline void write_bytes(const fs::path& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary) << bytes;
+}
+
+inline std::string read_bytes(const fs::path& name) {
+  std::ifstream in(name, std::ios::binary);
+  if (!in)
+    throw std::runtime_error("cannot read " + name.string());
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Runs `args` (the program is looked up in PATH) in `folder` with standard input at end of file
+// and standard output and error both going to `output`. The exit status, 127 when the program
+// cannot be started, 128 + the signal when it was killed.
+inline int run_process(const std::vector<std::string>& args, const fs::path& folder,
+                       const fs::path& output) {
+  std::vector<std::string> copies = args;
+  std::vector<char*> argv;
+  for (std::string& arg : copies)
+    argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0 || ::dup2(in, 0) < 0 ||
+        ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
+      ::_exit(126);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int wait_status = 0;
+  if (child < 0 || ::waitpid(child, &wait_status, 0) != child)
+    return -1;
+  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+inline bool ghostscript_found() {
+  static const bool found =
+      run_process({"gs", "--version"}, fs::temp_directory_path(), "/dev/null") == 0;
+  return found;
+}
+
+// Base of the tests that render. Without Ghostscript they cannot check anything: under CI (the
+// CI variable set) that is a failure, since CI installs it; elsewhere they are skipped.
+template <class base = ::testing::Test>
+class needs_ghostscript : public base {
+ protected:
+  void SetUp() override {
+    if (ghostscript_found())
+      return;
+    if (std::getenv("CI") != nullptr)
+      FAIL() << "gs not found: the render checks need Ghostscript (apt-get install ghostscript)";
+    GTEST_SKIP() << "gs not found: render checks skipped (apt-get install ghostscript)";
+  }
+};
+
+// A fresh folder, removed with everything in it.
+class scratch_folder {
+ public:
+  scratch_folder() {
+    std::string pattern = (fs::temp_directory_path() / "tilefuse_render_XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+      throw std::runtime_error("cannot make a scratch folder");
+    path_ = pattern;
+  }
+  scratch_folder(const scratch_folder&) = delete;
+  scratch_folder& operator=(const scratch_folder&) = delete;
+  ~scratch_folder() { fs::remove_all(path_); }
+
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
+
+// Pixels as RGB byte triples, row by row from the top.
+struct rendering {
+  int width = 0;
+  int height = 0;
+  std::string rgb;
+};
+
+// An 8-bit binary PPM (P6): four header fields separated by white space, comments allowed
+// between them, then one white-space character and the pixels.
+inline rendering read_ppm(const std::string& data) {
+  std::vector<std::string> fields;
+  std::size_t at = 0;
+  while (fields.size() < 4 && at < data.size()) {
+    if (std::isspace(static_cast<unsigned char>(data[at]))) {
+      ++at;
+    } else if (data[at] == '#') {
+      at = data.find('\n', at);
+    } else {
+      std::size_t end = at;
+      while (end < data.size() && !std::isspace(static_cast<unsigned char>(data[end])))
+        ++end;
+      fields.push_back(data.substr(at, end - at));
+      at = end;
+    }
+  }
+  if (fields.size() < 4 || fields[0] != "P6" || std::stoi(fields[3]) > 255)
+    throw std::runtime_error("not an 8-bit binary PPM");
+  rendering image;
+  image.width = std::stoi(fields[1]);
+  image.height = std::stoi(fields[2]);
+  const std::size_t size = 3 * static_cast<std::size_t>(image.width) * image.height;
+  if (at + 1 + size > data.size())
+    throw std::runtime_error("PPM shorter than its header says");
+  image.rgb = data.substr(at + 1, size);
+  return image;
+}
+
+// Renders at 150 dpi with antialiasing off, so that equal areas give equal pixels, on a page the
+// size of the bounding box. The PPM and Ghostscript's messages are left beside `eps`.
+inline rendering render_eps(const fs::path& eps) {
+  fs::path ppm = eps;
+  ppm += ".ppm";
+  fs::path log = eps;
+  log += ".gs.log";
+  const int status = run_process({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
+                                  "-r150", "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
+                                  "-dEPSCrop", "-sOutputFile=" + ppm.string(), eps.string()},
+                                 eps.parent_path(), log);
+  if (status != 0 || !fs::exists(ppm))
+    throw std::runtime_error("gs failed on " + eps.string() + " (status " + std::to_string(status) +
+                             "): " + read_bytes(log));
+  return read_ppm(read_bytes(ppm));
+}
+
+struct comparison {
+  bool same_size = false;
+  std::int64_t differing = 0;  // pixels whose RGB triples differ
+  std::int64_t total = 0;
+};
+
+inline comparison compare(const rendering& a, const rendering& b) {
+  comparison result;
+  result.same_size = a.width == b.width && a.height == b.height && a.rgb.size() == b.rgb.size();
+  result.total = static_cast<std::int64_t>(a.width) * a.height;
+  if (!result.same_size)
+    return result;
+  for (std::size_t at = 0; at + 3 <= a.rgb.size(); at += 3) {
+    if (a.rgb.compare(at, 3, b.rgb, at, 3) != 0)
+      ++result.differing;
+  }
+  return result;
+}
+
+// A boundary pixel may flip where a coordinate was shortened or an outline is rasterized whole.
+inline bool renderings_agree(const comparison& c) {
+  return c.same_size && c.differing * 10000 <= c.total;
+}
+
+}  // namespace tilefuse::testing
