@@ -126,6 +126,19 @@ ax.contourf(X, Y, Z, levels=7, cmap="viridis")
 ax.contour(X, Y, Z, levels=7, colors="k", linewidths=0.4)
 save(fig, "mpl_contourf", pdf=True)
 
+# Craters and hills: bands with holes, each ring drawn as one path of several subpaths, so that
+# after pdftops a region with holes follows simple regions of the same colour: `A h f B h C h f`.
+x = np.linspace(-3, 3, 30)
+X, Y = np.meshgrid(x, x)
+Z = np.zeros_like(X)
+for cx, cy, crater in [(-2, -2, 1), (0, -2, 0), (2, -2, 1), (-2, 0, 0), (0, 0, 1), (2, 0, 0),
+                       (-2, 2, 1), (0, 2, 0), (2, 2, 1)]:
+    r2 = (X - cx) ** 2 + (Y - cy) ** 2
+    Z += np.exp(-((np.sqrt(r2) - 0.5) ** 2) / 0.05) if crater else np.exp(-r2 / 0.3)
+fig, ax = plt.subplots(figsize=size)
+ax.contourf(X, Y, Z, levels=[0.3, 0.6, 1.0, 1.5], cmap="viridis")
+save(fig, "mpl_craters", eps=False, pdf=True)
+
 # Hexbin map: one hexagon procedure, translated, filled and stroked per bin.
 rng = np.random.default_rng(3)
 u = rng.normal(size=2000)
@@ -155,14 +168,15 @@ ax.set_yticklabels([])
 ax.pcolormesh(T, R, np.round(2 * np.sin(2 * T) * R)[:-1, :-1], shading="flat", cmap="magma")
 save(fig, "mpl_polar", eps=False, pdf=True)
 EOF
-for name in mpl_contourf_pdf mpl_hexbin_pdf mpl_tripcolor_pdf mpl_polar_pdf; do
+for name in mpl_contourf_pdf mpl_craters_pdf mpl_hexbin_pdf mpl_tripcolor_pdf mpl_polar_pdf; do
   pdf_to_eps "$name"
 done
 
 # --- R -------------------------------------------------------------------------------------
 # R's PostScript device defines `l` as rlineto: every point after the first is relative.
-Rscript - "$here" <<'EOF' >/dev/null
+Rscript - "$here" "$work" <<'EOF' >/dev/null
 here <- commandArgs(trailingOnly = TRUE)[1]
+work <- commandArgs(trailingOnly = TRUE)[2]
 eps <- function(name, ...) {
   postscript(file.path(here, paste0(name, ".eps")), width = 3, height = 2.4, pointsize = 7,
              horizontal = FALSE, onefile = FALSE, paper = "special", ...)
@@ -182,20 +196,26 @@ z <- outer(x, x, function(a, b) exp(-(a^2 + b^2)))
 persp(x, x, z, theta = 30, phi = 30, col = "lightblue", border = "grey30", box = FALSE)
 dev.off()
 
-# Stroked ticks on all four sides and a rug: np x y m dx dy l o, two-point open paths.
+# Stroked ticks on all four sides and a rug: np x y m dx dy l o, two-point open paths; through
+# PDF the same ticks are absolute, x y m x y l S.
+ticks <- function() {
+  par(mar = c(2, 2, 0.5, 0.5), tcl = -0.3)
+  set.seed(2)
+  w <- cumsum(rnorm(60))
+  plot(w, type = "n", axes = FALSE)
+  box()
+  axis(1, at = seq(0, 60, 2), labels = FALSE)
+  axis(2, at = pretty(w, 20), labels = FALSE)
+  axis(3, at = seq(0, 60, 2), labels = FALSE)
+  axis(4, at = pretty(w, 20), labels = FALSE)
+  rug(w, side = 2)
+  lines(w)
+  dev.off()
+}
 eps("r_ticks")
-par(mar = c(2, 2, 0.5, 0.5), tcl = -0.3)
-set.seed(2)
-w <- cumsum(rnorm(60))
-plot(w, type = "n", axes = FALSE)
-box()
-axis(1, at = seq(0, 60, 2), labels = FALSE)
-axis(2, at = pretty(w, 20), labels = FALSE)
-axis(3, at = seq(0, 60, 2), labels = FALSE)
-axis(4, at = pretty(w, 20), labels = FALSE)
-rug(w, side = 2)
-lines(w)
-dev.off()
+ticks()
+pdf(file.path(work, "r_ticks_pdf.pdf"), width = 3, height = 2.4, pointsize = 7, colormodel = "rgb")
+ticks()
 
 # A heat map of rectangles drawn by the device's rectangle word: x y w h r p2.
 eps("r_image")
@@ -205,6 +225,7 @@ image(seq(-3, 3, length = 16), seq(-3, 3, length = 12),
       col = terrain.colors(6), xlab = "", ylab = "")
 dev.off()
 EOF
+pdf_to_eps r_ticks_pdf
 
 # Every figure must render.
 for f in "$here"/*.eps "$examples/heatmap.eps"; do

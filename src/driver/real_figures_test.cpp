@@ -1,0 +1,239 @@
+// The built program on figures made by real plotting software (tests/figures/, whose README
+// says how each draws its polygons, and examples/). A figure whose polygons are filled with
+// absolute points is repaired, and the repaired file must look the same as its input; a figure
+// whose runs move relatively or stroke must be refused rather than spoiled.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "driver/render_test_support.h"
+
+namespace {
+
+using namespace tilefuse::testing;
+
+const fs::path source_dir = TILEFUSE_SOURCE_DIR;
+
+enum class outcome {
+  rewritten,          // status 0, and at least one group rewritten
+  unchanged,          // status 0, but no two complete filled polygons stand together
+  not_absolute_fill,  // refused: every run moves relatively, strokes or clips
+  no_operators,       // refused: no run found
+};
+
+struct figure_case {
+  std::string file;  // under the source folder
+  outcome expected;
+  std::vector<std::string> options = {};
+};
+
+void PrintTo(const figure_case& c, std::ostream* os) {
+  *os << c.file;
+}
+
+const std::vector<figure_case> figure_cases = {
+    // Through pdftops: absolute `x y m x y l ... h f` polygons.
+    {"examples/heatmap.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_surface.eps", outcome::rewritten},
+    {"tests/figures/mpl_tripcolor_pdf.eps", outcome::rewritten},
+    // Bands with holes after simple regions of their colour (`A h f B h f C h D h f`): a hole
+    // rewritten as a polygon of its own would be filled.
+    {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten},
+    // Each band is one path, its holes further subpaths; no two simple regions follow each other.
+    {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged},
+    // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
+    // polygon stands alone.
+    {"tests/figures/mpl_hexbin_pdf.eps", outcome::unchanged},
+    // Open cells ended by `f` alone: no run with two end words.
+    {"tests/figures/mpl_polar_pdf.eps", outcome::no_operators},
+    // Ticks as `x y m x y l S`: with one end word they make runs, all stroked.
+    {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill, {"-s1"}},
+    // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
+    // the border's `M L stroke`, with one end word.
+    {"tests/figures/gnuplot_pm3d.eps", outcome::no_operators},
+    // matplotlib's own EPS: every cell in its own gsave and clip; the only run is the stroked
+    // axes frame.
+    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill},
+    {"tests/figures/mpl_hexbin.eps", outcome::not_absolute_fill},
+    {"tests/figures/mpl_pcolormesh.eps", outcome::not_absolute_fill},
+    // R's PostScript device: `l` is rlineto.
+    {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
+    // Cells drawn by a rectangle word; the runs are the stroked relative ticks.
+    {"tests/figures/r_image.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
+};
+
+bool is_refusal(outcome o) {
+  return o == outcome::not_absolute_fill || o == outcome::no_operators;
+}
+
+std::vector<figure_case> cases_refused(bool refused) {
+  std::vector<figure_case> cases;
+  std::copy_if(figure_cases.begin(), figure_cases.end(), std::back_inserter(cases),
+               [refused](const figure_case& c) { return is_refusal(c.expected) == refused; });
+  return cases;
+}
+
+struct program_run {
+  int status = -1;
+  std::string console;  // standard output and error
+  fs::path input;
+  fs::path repaired;
+};
+
+// Runs the program on a copy of the figure in `folder`, which keeps the figure's own name.
+program_run run_on_copy(const scratch_folder& folder, const figure_case& c, bool remove_mesh) {
+  const fs::path source = source_dir / c.file;
+  program_run run;
+  run.input = folder.path() / source.filename();
+  run.repaired = folder.path() / (source.stem().string() + "_r.eps");
+  fs::copy_file(source, run.input);
+  std::vector<std::string> args = {TILEFUSE_BINARY, run.input.filename().string()};
+  args.insert(args.end(), c.options.begin(), c.options.end());
+  if (remove_mesh)
+    args.push_back("-r");
+  run.status = run_process(args, folder.path(), folder.path() / "console.txt");
+  run.console = read_bytes(folder.path() / "console.txt");
+  return run;
+}
+
+std::string last_line(const std::string& text) {
+  std::string line;
+  std::istringstream in(text);
+  for (std::string next; std::getline(in, next);)
+    line = next;
+  return line;
+}
+
+struct line_range {
+  int first = 0;
+  int last = 0;
+};
+
+// The input lines of each group, from the console's "Group" lines.
+std::vector<line_range> group_lines(const std::string& console) {
+  static const std::regex group(R"(Group +[0-9*]+: lines +([0-9]+) \.\.\. +([0-9]+))");
+  std::vector<line_range> ranges;
+  for (std::sregex_iterator it(console.begin(), console.end(), group), end; it != end; ++it)
+    ranges.push_back({std::stoi((*it)[1]), std::stoi((*it)[2])});
+  return ranges;
+}
+
+// A line as the program writes it back: no carriage return, no trailing spaces.
+std::string as_written_back(std::string line) {
+  if (!line.empty() && line.back() == '\r')
+    line.pop_back();
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+bool in_a_group(int line_number, const std::vector<line_range>& groups) {
+  return std::any_of(groups.begin(), groups.end(), [line_number](const line_range& r) {
+    return r.first <= line_number && line_number <= r.last;
+  });
+}
+
+// The first line of `input` outside the groups that cannot be matched in order in `output`,
+// as "line N: text"; empty when all are. Blank lines are passed over, since those that
+// follow a group's last line go with the group.
+std::string first_line_not_kept(const std::string& input, const std::string& output,
+                                const std::vector<line_range>& groups) {
+  std::istringstream in(input);
+  std::istringstream out(output);
+  std::string line;
+  std::string written;
+  int line_number = 0;
+  while (std::getline(in, line)) {
+    ++line_number;
+    line = as_written_back(line);
+    if (line.empty() || in_a_group(line_number, groups))
+      continue;
+    bool found = false;
+    while (!found && std::getline(out, written))
+      found = as_written_back(written) == line;
+    if (!found)
+      return "line " + std::to_string(line_number) + ": " + line;
+  }
+  return "";
+}
+
+std::string case_name(const figure_case& c, bool remove_mesh) {
+  return fs::path(c.file).stem().string() + (remove_mesh ? "_mesh_removed" : "");
+}
+
+using figure_run = std::tuple<figure_case, bool>;
+
+std::string figure_run_name(const ::testing::TestParamInfo<figure_run>& info) {
+  return case_name(std::get<0>(info.param), std::get<1>(info.param));
+}
+
+class RealFiguresRepaired : public needs_ghostscript<::testing::TestWithParam<figure_run>> {};
+
+TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
+  const auto& [c, remove_mesh] = GetParam();
+  scratch_folder folder;
+  const program_run run = run_on_copy(folder, c, remove_mesh);
+  const std::string input = read_bytes(source_dir / c.file);
+
+  ASSERT_EQ(run.status, 0) << run.console;
+  const std::vector<line_range> groups = group_lines(run.console);
+  RecordProperty("groups", std::to_string(groups.size()));
+  EXPECT_EQ(groups.empty(), c.expected == outcome::unchanged) << run.console;
+  EXPECT_EQ(read_bytes(run.input), input) << "input changed";
+  const std::string output = read_bytes(run.repaired);
+  RecordProperty("repaired_bytes", std::to_string(output.size()));
+  EXPECT_EQ(first_line_not_kept(input, output, groups), "");
+
+  const comparison pixels = compare(render_eps(run.input), render_eps(run.repaired));
+  RecordProperty("differing_pixels", std::to_string(pixels.differing));
+  EXPECT_TRUE(pixels.same_size) << "page size changed";
+  EXPECT_TRUE(renderings_agree(pixels))
+      << pixels.differing << " of " << pixels.total << " pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRepaired,
+                         ::testing::Combine(::testing::ValuesIn(cases_refused(false)),
+                                            ::testing::Bool()),
+                         figure_run_name);
+
+class RealFiguresRefused : public ::testing::TestWithParam<figure_run> {};
+
+TEST_P(RealFiguresRefused, StopsWithTheReason) {
+  const auto& [c, remove_mesh] = GetParam();
+  scratch_folder folder;
+  const program_run run = run_on_copy(folder, c, remove_mesh);
+
+  EXPECT_EQ(run.status, 1) << run.console;
+  EXPECT_EQ(last_line(run.console),
+            c.expected == outcome::not_absolute_fill
+                ? "tilefuse: fatal error --- no drawing operators detected that fill absolute "
+                  "polygons."
+                : "tilefuse: fatal error --- no drawing operators detected.");
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRefused,
+                         ::testing::Combine(::testing::ValuesIn(cases_refused(true)),
+                                            ::testing::Bool()),
+                         figure_run_name);
+
+TEST(RealFigures, EveryCommittedFigureHasACase) {
+  std::vector<std::string> committed = {"examples/heatmap.eps"};
+  for (const fs::directory_entry& entry : fs::directory_iterator(source_dir / "tests/figures"))
+    if (entry.path().extension() == ".eps")
+      committed.push_back("tests/figures/" + entry.path().filename().string());
+  std::vector<std::string> listed;
+  for (const figure_case& c : figure_cases)
+    listed.push_back(c.file);
+  std::sort(committed.begin(), committed.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, committed);
+}
+
+}  // namespace
