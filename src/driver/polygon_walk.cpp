@@ -3,8 +3,10 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/v3_engine.h"
 #include "queues/ps_path_queue.h"
 #include "queues/queue_from_tokens.h"
+#include "queues/strata.h"
 #include "tokens/cleanup.h"
 #include "tokens/string_utils.h"
 
@@ -119,9 +121,9 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
 
 class walk {
  public:
-  walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, output_unit& unit,
-       std::ostream& console)
-      : list_(list), dt_(dt), out_dt_(out_dt), unit_(unit), console_(console) {}
+  walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
+       output_unit& unit, std::ostream& console)
+      : list_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
 
   void run();
 
@@ -130,10 +132,12 @@ class walk {
   void copy_front_through(token_position end);
   token_position after_next_text(token_position at, const token& word) const;
   void process_group(token_position end);
+  void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
   const drawing_tokens& dt_;
   const drawing_tokens& out_dt_;
+  std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
   std::int32_t group_number_ = 0;
@@ -186,6 +190,14 @@ void walk::copy_front_token() {
   list_.set_front(at);
 }
 
+// Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
+// the strata back, ordered by point count.
+void walk::merge_group(ps_path_queue& ppq) {
+  stratify(ppq, false, console_);
+  v3_process(ppq, m_, console_);
+  gather(ppq, true, console_);
+}
+
 void walk::process_group(token_position end) {
   ++group_number_;
   console_ << "Group " << right_aligned(group_number_, 3) << ":";
@@ -195,6 +207,8 @@ void walk::process_group(token_position end) {
   if (unusable) {
     purge(list_, list_.front(), end, unit_);
   } else {
+    if (ppq.n_paths >= 2)
+      merge_group(ppq);
     unit_.put(' ');
     output(ppq, out_dt_, unit_);
   }
@@ -205,8 +219,8 @@ void walk::process_group(token_position end) {
 }  // namespace
 
 void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     output_unit& unit, std::ostream& console) {
-  walk(list, dt, out_dt, unit, console).run();
+                     std::int32_t m, output_unit& unit, std::ostream& console) {
+  walk(list, dt, out_dt, m, unit, console).run();
 }
 
 }  // namespace tilefuse

@@ -1,6 +1,7 @@
 // The walk over the token list: runs of polygons become groups, everything else is copied.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "setup/drawing_tokens.h"
@@ -11,8 +12,9 @@ namespace tilefuse {
 
 // Walks `list` once from its front. Each run of at least two consecutive polygons drawn with
 // `dt` is cut out and written in its place as paths with the words of `out_dt`, after one
-// space; every other token is written unchanged. Prints one "Group" line per group.
+// space; every other token is written unchanged. A group of at least two paths is merged first,
+// no path of more than `m` points (0: no limit) taking part. Prints one "Group" line per group.
 void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     output_unit& unit, std::ostream& console);
+                     std::int32_t m, output_unit& unit, std::ostream& console);
 
 }  // namespace tilefuse

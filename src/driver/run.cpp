@@ -47,7 +47,7 @@ void repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
   console << nl;
-  walk_token_list(list, dt, out_dt, unit, console);
+  walk_token_list(list, dt, out_dt, s.m, unit, console);
 }
 
 int run_settings_given(const run_settings& s, std::ostream& console) {
