@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace tilefuse {
 namespace {
@@ -63,6 +68,50 @@ TEST(CoordinateKey, RoundedKeyKeepsToTheSigned32BitRange) {
   };
   for (const value_case& c : cases)
     EXPECT_EQ(rounded_key(c.value), c.key) << c.value;
+}
+
+// The key as first written, every field read by from_chars: the reference for the faster reading
+// of plain fields.
+std::optional<std::int32_t> key_read_by_from_chars(std::string_view text) {
+  if (text.find_first_of("0123456789") == text.npos)
+    return std::nullopt;
+  std::string_view field = text.substr(0, 8);
+  double value = 0;
+  auto [stop, error] =
+      std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
+  if (error != std::errc() || stop != field.data() + field.size())
+    return std::nullopt;
+  return rounded_key(value);
+}
+
+TEST(CoordinateKey, EveryFieldGivesTheKeyThatFromCharsGives) {
+  std::mt19937 random(8);
+  std::uniform_int_distribution<int> length(1, 10);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> odds(0, 99);
+  std::vector<std::string> texts;
+  // Mixed texts, most of them plain numbers, some with a second point or a stray minus.
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = odds(random) < 30 ? "-" : "";
+    for (int n = length(random); n > 0; --n) {
+      const int pick = odds(random);
+      text += pick < 12 ? '.' : pick < 14 ? '-' : static_cast<char>('0' + digit(random));
+    }
+    texts.push_back(text);
+  }
+  // Values halfway between two keys, where a value one step off would round the other way.
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = odds(random) < 50 ? "-" : "";
+    for (int n = 1 + odds(random) % 3; n > 0; --n)
+      text += static_cast<char>('0' + digit(random));
+    text += '.';
+    for (int n = 3; n > 0; --n)
+      text += static_cast<char>('0' + digit(random));
+    text += '5';
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts)
+    ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
 }
 
 }  // namespace
