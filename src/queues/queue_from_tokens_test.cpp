@@ -27,14 +27,15 @@ struct built_group {
 };
 
 // Builds the queue of [first, end) of `list`, notes what it holds and destroys it.
-built_group build(const token_list& list, token_position first, token_position end) {
+built_group build(const token_list& list, token_position first, token_position end,
+                  const token& dt3 = h) {
   const std::size_t paths_before = ps_path::in_use();
   const std::size_t points_before = ps_point::in_use();
   built_group result;
   ps_path_queue queue;
   std::ostringstream console;
   if (std::optional<unusable_coordinate> bad =
-          tokens_to_ps_path_queue(list, first, end, h, queue, true, console)) {
+          tokens_to_ps_path_queue(list, first, end, dt3, queue, true, console)) {
     result.usable = false;
     result.bad_text = bad->text;
     result.bad_line = bad->line_number;
@@ -137,6 +138,25 @@ TEST(TokensToPsPathQueue, ResetsTheQueueRecordAndPrintsNothingWithoutReport) {
   EXPECT_EQ(queue.previous, nullptr);
   EXPECT_EQ(queue.n_paths, 2);
   destroy(queue);
+}
+
+TEST(TokensToPsPathQueue, EndWordsAreTokensOfTheEndWordsKindAndTextTrailingSpacesAside) {
+  token_list list("0 0 m 1 0 l 1 1 l h f\n1 0 m 2 0 l 2 1 l h f\n");
+  list.condense_null_tokens();
+  struct end_case {
+    token dt3;
+    std::size_t paths;
+  };
+  const end_case cases[] = {
+      {h, 2},
+      {token{"h  ", 0, 0, -1, word_token}, 2},
+      {token{"h", 0, 0, -1, number_token}, 0},
+      {token{"hf", 0, 0, -1, word_token}, 0},
+      {token{}, 0},
+  };
+  for (const end_case& c : cases)
+    EXPECT_EQ(build(list, list.front(), end_of(list), c.dt3).rings.size(), c.paths)
+        << "'" << c.dt3.text << "' kind " << c.dt3.kind;
 }
 
 TEST(TokensToPsPathQueue, AnUnusableCoordinateLeavesTheQueueEmptyAndNamesIt) {
