@@ -63,6 +63,27 @@ TEST(PathOutput, WritesEveryEndWordOnOneLineTheOptionalOneToo) {
   release(path);
 }
 
+TEST(PathOutput, TextsLongerThanTheWritersBlockComeOutWhole) {
+  // 3000 points of up to 17 characters each, and words far longer than any block of text.
+  std::string points;
+  std::string expected;
+  const std::string long_word(10000, 'W');
+  for (int i = 0; i < 3000; ++i) {
+    const std::string x = std::to_string(i * 7 % 1000) + "." + std::to_string(i % 97);
+    const std::string y = std::to_string(-i);
+    points += x + " " + y + " ";
+    expected += x + " " + y + " " + (i == 0 ? "M\n" : long_word + (i % 5 == 0 ? "\n" : " "));
+  }
+  expected += '\n';
+  expected += long_word;
+  expected += " E\n";
+  ps_path* path = path_starting_at_first(points);
+  output_unit unit;
+  output(*path, drawing_tokens{word("M"), word(long_word), word(long_word), {word("E")}}, unit);
+  EXPECT_EQ(unit.buffered(), expected);
+  release(path);
+}
+
 TEST(PathOutput, StartsAtCurrentAndLeavesItOnTheLastPointWritten) {
   ps_path* path = path_from_text("0 0 m 1 0 l 1 1 l 0 1 l h\n");  // current on 0 1
   ps_point* start = path->current;
