@@ -6,14 +6,11 @@
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
-bool same_text(const token& a, const token& b) {
+
+bool same_padded_text(const token& a, const token& b) {
   if (a.has_text() != b.has_text())
     return false;
   return without_trailing_spaces(a.text) == without_trailing_spaces(b.text);
-}
-
-bool tok_eq_tok(const token& a, const token& b) {
-  return a.kind == b.kind && same_text(a, b);
 }
 
 void write_token(const token& t, output_unit& unit) {

@@ -30,14 +30,22 @@ struct token {
   bool has_text() const { return text.data() != nullptr; }
 };
 
-// Same kind and same text; trailing spaces of either text do not count.
-bool tok_eq_tok(const token& a, const token& b);
+// Texts compared as tok_eq_tok compares them, kinds not considered: the shorter text is padded
+// with spaces, so trailing spaces never count.
+bool same_padded_text(const token& a, const token& b);
+inline bool same_text(const token& a, const token& b) {
+  if (a.text.size() == b.text.size() && a.has_text() == b.has_text())
+    return a.text == b.text;
+  return same_padded_text(a, b);
+}
+
+// Same kind and same text. Inline, since the walks compare every token with the drawing words.
+inline bool tok_eq_tok(const token& a, const token& b) {
+  return a.kind == b.kind && same_text(a, b);
+}
 inline bool tok_neq_tok(const token& a, const token& b) {
   return !tok_eq_tok(a, b);
 }
-
-// Texts compared as tok_eq_tok compares them, kinds not considered.
-bool same_text(const token& a, const token& b);
 
 // Leading spaces, the text, then the line ends: the only way input text reaches the file.
 void write_token(const token& t, output_unit& unit);

@@ -206,10 +206,6 @@ bool read_token(std::string_view s, bool condensed, token_position& at, token& t
 token_list::token_list(std::string text, std::int32_t first_line_number)
     : text_(std::make_unique<const std::string>(std::move(text))), front_{0, first_line_number} {}
 
-bool token_list::next_token(token_position& at, token& t) const {
-  return read_token(*text_, condensed_, at, t);
-}
-
 bool token_list::is_end(token_position at) const {
   std::string_view s = *text_;
   return skip_spaces(s.data() + at.offset, s.data() + s.size()) == s.data() + s.size();

@@ -26,6 +26,10 @@ struct token_position {
   friend auto operator<=>(token_position a, token_position b) { return a.offset <=> b.offset; }
 };
 
+// Reads the token of `text` at `at` (see token_list::next_token). With `condensed`, the blank
+// lines after a token are read as further line ends of that token instead of null tokens.
+bool read_token(std::string_view text, bool condensed, token_position& at, token& t);
+
 class token_list {
  public:
   token_list() = default;
@@ -36,7 +40,9 @@ class token_list {
   token_list& operator=(token_list&&) = default;
 
   // Reads the token at `at` into `t` and moves `at` to its successor; false at the end.
-  bool next_token(token_position& at, token& t) const;
+  bool next_token(token_position& at, token& t) const {
+    return read_token(*text_, condensed_, at, t);
+  }
   bool is_end(token_position at) const;
 
   token_position front() const { return front_; }
@@ -54,10 +60,6 @@ class token_list {
   token_position front_;
   bool condensed_ = false;
 };
-
-// Reads the token of `text` at `at` (see token_list::next_token). With `condensed`, the blank
-// lines after a token are read as further line ends of that token instead of null tokens.
-bool read_token(std::string_view text, bool condensed, token_position& at, token& t);
 
 // Splits one text (a line without its line end) into tokens, as the file reader does.
 // The texts view `text`, which must outlive them. Every token gets `line_number`.
