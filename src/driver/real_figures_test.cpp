@@ -46,6 +46,13 @@ const std::vector<figure_case> figure_cases = {
     // Bands with holes after simple regions of their colour (`A h f B h f C h D h f`): a hole
     // rewritten as a polygon of its own would be filled.
     {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten},
+    // Long runs of one colour whose polygons share their edges (make_merge_figures.py):
+    // triangles in height bands, hexagons, squares drawn either way round from any corner, and
+    // squares around a hole that no merge may fill.
+    {"tests/figures/merge_surface.eps", outcome::rewritten},
+    {"tests/figures/merge_hexagons.eps", outcome::rewritten},
+    {"tests/figures/merge_squares.eps", outcome::rewritten},
+    {"tests/figures/merge_annulus.eps", outcome::rewritten},
     // Each band is one path, its holes further subpaths; no two simple regions follow each other.
     {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged},
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
