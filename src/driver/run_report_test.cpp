@@ -40,7 +40,8 @@ TEST(RunReport, PrintsTimeAndReductionInSinglePrecisionFields) {
 }
 
 TEST(RunReport, SinglePrecisionDecidesTheLastDecimal) {
-  // The exact reduction is 11.875; in single precision it is 11.8749952..., printed 11.87, where
+  // The exact reduction is 11.875; in single precision it is 11.87499...,
+  // printed 11.87, where
   // double precision would print 11.88.
   EXPECT_EQ(reduction_line(1280, 1128), "Achieved  11.87% reduction in file size.");
   EXPECT_EQ(reduction_line(2400, 1203), "Achieved  49.87% reduction in file size.");

@@ -19,8 +19,9 @@ void output_unit::flush() {
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0) {
+      const int error = written == 0 ? ENOSPC : errno;
       buffer_.clear();
-      throw fatal("cannot write '" + name_ + "': " + std::strerror(errno) +
+      throw fatal("cannot write '" + name_ + "': " + std::strerror(error) +
                   "; the repaired file is incomplete.");
     }
     data += written;

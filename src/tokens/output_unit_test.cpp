@@ -1,0 +1,58 @@
+#include "tokens/output_unit.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/fatal.h"
+
+namespace tilefuse {
+namespace {
+
+TEST(OutputUnit, AFailedWriteIsAFatalStopThatSaysTheFileIsIncomplete) {
+  const int fd = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  output_unit unit(fd, "fig_r.eps");
+  unit.put("0 0 m\n");
+  try {
+    unit.flush();
+    ADD_FAILURE() << "writing to a full device succeeded";
+  } catch (const fatal_error& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "tilefuse: fatal error --- cannot write 'fig_r.eps': No space left on device; the "
+              "repaired file is incomplete.\n");
+  }
+  ::close(fd);
+}
+
+TEST(OutputUnit, WritesLargeOutputInBlocksAndKeepsItsOrder) {
+  char name[] = "/tmp/tilefuse_output_XXXXXX";
+  const int fd = ::mkstemp(name);
+  ASSERT_GE(fd, 0);
+  std::string expected;
+  {
+    output_unit unit(fd, name);
+    for (int i = 0; i < 300000; ++i) {
+      std::string line = std::to_string(i) + " 1 l\n";
+      unit.put(line);
+      expected += line;
+    }
+    unit.put_repeated(' ', 3);
+    unit.put('x');
+    expected += "   x";
+    unit.flush();
+  }
+  ::lseek(fd, 0, SEEK_SET);
+  std::string written(expected.size() + 1, '\0');
+  ssize_t got = ::read(fd, written.data(), written.size());
+  ::close(fd);
+  ::unlink(name);
+  ASSERT_EQ(got, static_cast<ssize_t>(expected.size()));
+  written.resize(static_cast<std::size_t>(got));
+  EXPECT_EQ(written, expected);
+}
+
+}  // namespace
+}  // namespace tilefuse
