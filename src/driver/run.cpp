@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 
 #include "driver/fatal.h"
 #include "driver/files.h"
@@ -57,8 +58,10 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
   const std::int64_t cs = clock_milliseconds();
   try {
     repair(s, input.get(), unit, console);
+  } catch (const std::bad_alloc&) {
+    unit.flush();
+    throw fatal("out of memory; the repaired file is incomplete.");
   } catch (const fatal_error&) {
-    console << std::flush;
     unit.flush();
     throw;
   }
