@@ -4,11 +4,8 @@
 #include <vector>
 
 #include "engine/v3_engine.h"
-#include "queues/ps_path_queue.h"
-#include "queues/queue_from_tokens.h"
-#include "queues/strata.h"
-#include "tokens/cleanup.h"
-#include "tokens/string_utils.h"
+#include "queues/postscript_path_queue.h"
+#include "tokens/tokens.h"
 
 namespace tilefuse {
 namespace {

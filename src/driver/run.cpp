@@ -11,10 +11,8 @@
 #include "driver/polygon_walk.h"
 #include "driver/run_report.h"
 #include "driver/settings.h"
-#include "setup/drawing_token_scan.h"
-#include "setup/sfm_setup.h"
-#include "tokens/cleanup.h"
-#include "tokens/tokenizer.h"
+#include "setup/setup.h"
+#include "tokens/tokens.h"
 
 namespace tilefuse {
 namespace {

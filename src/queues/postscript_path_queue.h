@@ -1,0 +1,11 @@
+// The postscript_path_queue component: the paths of one polygon group.
+//
+//   ps_path_queue, init, add_after_last, move_to_start, step_forward, remove_head,
+//   remove_this_path, is_empty, output, destroy                   queues/ps_path_queue.h
+//   tokens_to_ps_path_queue                                       queues/queue_from_tokens.h
+//   stratify, gather                                              queues/strata.h
+#pragma once
+
+#include "queues/ps_path_queue.h"
+#include "queues/queue_from_tokens.h"
+#include "queues/strata.h"

@@ -1,0 +1,17 @@
+// The setup component: which words draw the file's polygons, and the fill macro's name.
+//
+//   drawing_tokens (dt, out_dt)                                   setup/drawing_tokens.h
+//   drawing_token_set, display_dts                                setup/drawing_token_set.h
+//   drawing_token_scan                                            setup/drawing_token_scan.h
+//   the walk over one run of polygons that the scan repeats       setup/run_walk.h
+//   the file's own word definitions, and what a word expands to   setup/word_definitions.h,
+//                                                                 setup/word_expansion.h
+//   whether a set of words fills polygons of absolute points      setup/absolute_fill_check.h
+//   sfm_setup                                                     setup/sfm_setup.h
+#pragma once
+
+#include "setup/absolute_fill_check.h"
+#include "setup/drawing_token_scan.h"
+#include "setup/drawing_token_set.h"
+#include "setup/drawing_tokens.h"
+#include "setup/sfm_setup.h"

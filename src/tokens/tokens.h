@@ -1,0 +1,17 @@
+// The tokens component: the whole file as one list of PostScript tokens that keeps its layout.
+//
+//   token, tok_eq_tok, tok_neq_tok, write_token, display_token     tokens/token.h
+//   token list and positions, tokenize                             tokens/token_list.h
+//   tokenize_file (the whole input, read in large blocks)           tokens/tokenizer.h
+//   purge_comments, purge, destroy; condense_null_tokens is a
+//   member of token_list                                           tokens/cleanup.h
+//   output_unit (the repaired file's buffered channel)             tokens/output_unit.h
+//   string_is_num and the fixed-width number fields                tokens/string_utils.h
+#pragma once
+
+#include "tokens/cleanup.h"
+#include "tokens/output_unit.h"
+#include "tokens/string_utils.h"
+#include "tokens/token.h"
+#include "tokens/token_list.h"
+#include "tokens/tokenizer.h"
