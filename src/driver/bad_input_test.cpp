@@ -1,71 +1,41 @@
 // The built program on inputs that are not ordinary figures: each gets a clear message and the
 // right exit status, and the input is left as it was.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
+
+#include "driver/program_test_support.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct outcome {
-  int status = -1;
-  std::string console;
-};
+using namespace tilefuse::testing;
 
 class BadInput : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tilefuse_bad_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir_);
-  }
+  // A test may leave the folder read-only.
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add); }
 
-  void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(dir_ / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  void write(const std::string& name, const std::string& bytes) { write_bytes(dir_ / name, bytes); }
+  std::string read(const std::string& name) const { return read_bytes(dir_ / name); }
 
-  outcome run(const std::string& args) {
-    // The console goes beside the folder, which a test may make read-only.
-    const std::string console = dir_.string() + ".console";
-    std::string command = "cd '" + dir_.string() + "' && '" TILEFUSE_BINARY "' " + args + " > '" +
-                          console + "' 2>&1 < /dev/null";
-    int raw = std::system(command.c_str());
-    outcome o;
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream in(console, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    o.console = text.str();
-    fs::remove(console);
-    return o;
+  // Standard output and error together, as a user sees them.
+  program_outcome run(const std::vector<std::string>& args) {
+    return run_tilefuse(args, dir_, error_stream::with_console);
   }
 
   // Runs on `bytes` as fig.eps and checks that the input is untouched.
-  outcome run_on(const std::string& bytes, const std::string& options = "") {
+  program_outcome run_on(const std::string& bytes) {
     write("fig.eps", bytes);
-    outcome o = run("fig.eps " + options);
+    program_outcome o = run({"fig.eps"});
     EXPECT_EQ(read("fig.eps"), bytes) << "the input file was changed";
     return o;
   }
 
-  fs::path dir_;
+  scratch_folder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 const char* const no_operators = "tilefuse: fatal error --- no drawing operators detected.\n";
@@ -83,7 +53,7 @@ TEST_F(BadInput, FilesWithoutPolygonsStopAfterTheProcessingComment) {
       {"only comments", "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n"},
   };
   for (const auto& [what, bytes] : inputs) {
-    outcome o = run_on(bytes);
+    program_outcome o = run_on(bytes);
     EXPECT_EQ(o.status, 1) << what;
     EXPECT_TRUE(o.console.ends_with(std::string("Looking for polygon drawing operators...\n") +
                                     no_operators))
@@ -104,7 +74,7 @@ TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
       {"x\r\n" + two_squares, "x\n"},
   };
   for (const auto& [input, head] : cases) {
-    outcome o = run_on(input);
+    program_outcome o = run_on(input);
     EXPECT_EQ(o.status, 0) << o.console;
     std::string repaired = read("fig_r.eps");
     std::size_t comment_end = repaired.find('\n') + 1;
@@ -115,7 +85,7 @@ TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
 
 TEST_F(BadInput, UnopenableFilesStopBeforeAnyProcessing) {
   fs::create_directory(dir_ / "d.eps");
-  outcome dir = run("d.eps");
+  program_outcome dir = run({"d.eps"});
   EXPECT_EQ(dir.status, 1);
   EXPECT_TRUE(dir.console.ends_with(
       "tilefuse: fatal error --- cannot open 'd.eps' for reading: Is a directory\n"))
@@ -123,7 +93,7 @@ TEST_F(BadInput, UnopenableFilesStopBeforeAnyProcessing) {
   EXPECT_FALSE(fs::exists(dir_ / "d_r.eps"));
 
   fs::create_directory(dir_ / "fig_r.eps");
-  outcome blocked = run_on(two_squares);
+  program_outcome blocked = run_on(two_squares);
   EXPECT_EQ(blocked.status, 1);
   EXPECT_TRUE(blocked.console.ends_with(
       "tilefuse: fatal error --- cannot create 'fig_r.eps': Is a directory\n"))
@@ -136,7 +106,7 @@ TEST_F(BadInput, AReadOnlyDirectoryRefusesTheRepairedFile) {
     GTEST_SKIP() << "root may write anywhere";
   write("fig.eps", two_squares);
   fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  outcome o = run("fig.eps");
+  program_outcome o = run({"fig.eps"});
   fs::permissions(dir_, fs::perms::owner_all);
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.console.ends_with(
@@ -149,7 +119,7 @@ TEST_F(BadInput, AReadOnlyDirectoryRefusesTheRepairedFile) {
 TEST_F(BadInput, ALinkFromTheRepairedNameToTheInputIsRefused) {
   write("fig.eps", two_squares);
   fs::create_symlink("fig.eps", dir_ / "fig_r.eps");
-  outcome o = run("fig.eps");
+  program_outcome o = run({"fig.eps"});
   EXPECT_EQ(o.status, 1);
   EXPECT_TRUE(o.console.ends_with(
       "tilefuse: fatal error --- cannot create 'fig_r.eps': it is the input file\n"))

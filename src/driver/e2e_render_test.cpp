@@ -23,13 +23,13 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/e2e_case_support.h"
+#include "driver/program_test_support.h"
 #include "driver/render_test_support.h"
 
 namespace {
 
 using namespace tilefuse::testing;
-
-const fs::path cases_root = fs::path(TILEFUSE_SOURCE_DIR) / "tests" / "e2e";
 
 // Cases left out, with the reason.
 const std::vector<std::string> cases_not_compared = {
@@ -55,17 +55,6 @@ bool contains(const std::vector<std::string>& items, const std::string& item) {
   return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-// As the end-to-end harness reads them: fig.eps is added unless a line names a file.
-std::vector<std::string> arguments_of(const fs::path& case_folder) {
-  std::vector<std::string> args = lines_of(read_bytes(case_folder / "args"));
-  const bool names_a_file = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg.empty() || arg[0] != '-';
-  });
-  if (!names_a_file && !fs::exists(case_folder / "no_file_argument"))
-    args.push_back("fig.eps");
-  return args;
-}
-
 struct render_run {
   std::string name;
   bool add_remove_mesh = false;  // run once more with -r added
@@ -77,8 +66,7 @@ std::vector<render_run> repairing_runs() {
   std::vector<render_run> runs;
   for (const fs::directory_entry& entry : fs::directory_iterator(cases_root)) {
     const fs::path& folder = entry.path();
-    const bool succeeds = !fs::exists(folder / "expected_status") ||
-                          std::stoi(read_bytes(folder / "expected_status")) == 0;
+    const bool succeeds = expected_status(folder) == 0;
     const std::string name = folder.filename().string();
     if (entry.is_directory() && fs::exists(folder / "input.eps") &&
         fs::exists(folder / "expected_r.eps") && succeeds && !contains(cases_not_compared, name)) {
@@ -237,14 +225,13 @@ TEST_P(EndToEndRendered, RepairedFileDrawsWhatItsInputDraws) {
   std::vector<std::string> args = arguments_of(case_folder);
   if (run.add_remove_mesh)
     args.push_back("-r");
-  args.insert(args.begin(), TILEFUSE_BINARY);
   scratch_folder folder;
   const std::string input = read_bytes(case_folder / "input.eps");
   write_bytes(folder.path() / "fig.eps", input);
 
-  const int status = run_process(args, folder.path(), folder.path() / "console.txt");
+  const program_outcome ran = run_tilefuse(args, folder.path(), error_stream::with_console);
 
-  ASSERT_EQ(status, 0) << read_bytes(folder.path() / "console.txt");
+  ASSERT_EQ(ran.status, 0) << ran.console;
   ASSERT_TRUE(fs::exists(folder.path() / "fig_r.eps"));
   const std::string header = rendering_header(input, contains(args, "-r"));
   const rendering before = render_with_header(folder.path() / "fig.eps", header);

@@ -8,97 +8,20 @@
 //   expected_r.eps        the repaired file, with the processing comment's clock masked
 //                         (absent: no repaired file may be created)
 //   expected_status       the exit status (absent: 0)
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <regex>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "driver/e2e_case_support.h"
+#include "driver/program_test_support.h"
+
 namespace {
 
-namespace fs = std::filesystem;
-
-const fs::path cases_root = fs::path(TILEFUSE_SOURCE_DIR) / "tests" / "e2e";
-
-std::string read_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void write_bytes(const fs::path& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-// A fresh folder for one run, removed with everything in it. The program runs in `work()`;
-// its console output is caught beside it, so that `work()` holds only what the program made.
-class scratch_folder {
- public:
-  scratch_folder() {
-    std::string pattern = (fs::temp_directory_path() / "tilefuse_e2e_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot make a scratch folder");
-    root_ = pattern;
-    fs::create_directory(work());
-  }
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
-  ~scratch_folder() { fs::remove_all(root_); }
-
-  fs::path root() const { return root_; }
-  fs::path work() const { return root_ / "work"; }
-
- private:
-  fs::path root_;
-};
-
-struct outcome {
-  int status = -1;
-  std::string console;
-  std::string errors;
-};
-
-// Runs the program in `folder` with standard input at end of file.
-outcome run_program(const scratch_folder& folder, const std::vector<std::string>& args) {
-  const fs::path out_name = folder.root() / "stdout";
-  const fs::path err_name = folder.root() / "stderr";
-  std::vector<char*> argv;
-  std::string program = TILEFUSE_BINARY;
-  argv.push_back(program.data());
-  std::vector<std::string> copies = args;
-  for (std::string& arg : copies)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(out_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open(err_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || err < 0 || ::chdir(folder.work().c_str()) != 0 || ::dup2(in, 0) < 0 ||
-        ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
-      ::_exit(126);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  outcome result;
-  int wait_status = 0;
-  if (child > 0 && ::waitpid(child, &wait_status, 0) == child)
-    result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  result.console = read_bytes(out_name);
-  result.errors = read_bytes(err_name);
-  return result;
-}
+using namespace tilefuse::testing;
 
 // The clock fields of every processing comment, which differ from run to run; the rest of the
 // line, the field widths included, must still match.
@@ -112,29 +35,6 @@ std::string mask_processing_time(const std::string& text) {
 std::string mask_elapsed_time(const std::string& text) {
   static const std::regex elapsed(R"(Processing completed in [ 0-9]{2}[0-9]\.[0-9]{4} seconds\.)");
   return std::regex_replace(text, elapsed, "Processing completed in   X.XXXX seconds.");
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);)
-    lines.push_back(line);
-  return lines;
-}
-
-std::vector<std::string> arguments_of(const fs::path& case_folder) {
-  std::vector<std::string> args = lines_of(read_bytes(case_folder / "args"));
-  const bool names_a_file = std::any_of(args.begin(), args.end(), [](const std::string& arg) {
-    return arg.empty() || arg[0] != '-';
-  });
-  if (!names_a_file && !fs::exists(case_folder / "no_file_argument"))
-    args.push_back("fig.eps");
-  return args;
-}
-
-int expected_status(const fs::path& case_folder) {
-  const fs::path name = case_folder / "expected_status";
-  return fs::exists(name) ? std::stoi(read_bytes(name)) : 0;
 }
 
 std::vector<std::string> case_names() {
@@ -163,9 +63,9 @@ TEST_P(EndToEnd, ConsoleRepairedFileAndStatusAreAsExpected) {
   const bool has_input = fs::exists(case_folder / "input.eps");
   const std::string input = has_input ? read_bytes(case_folder / "input.eps") : "";
   if (has_input)
-    write_bytes(folder.work() / "fig.eps", input);
+    write_bytes(folder.path() / "fig.eps", input);
 
-  const outcome run = run_program(folder, arguments_of(case_folder));
+  const program_outcome run = run_tilefuse(arguments_of(case_folder), folder.path());
 
   EXPECT_EQ(run.status, expected_status(case_folder));
   EXPECT_EQ(mask_elapsed_time(run.console), read_bytes(case_folder / "expected_console.txt"));
@@ -175,12 +75,12 @@ TEST_P(EndToEnd, ConsoleRepairedFileAndStatusAreAsExpected) {
     made.push_back("fig.eps");
   if (fs::exists(case_folder / "expected_r.eps")) {
     made.push_back("fig_r.eps");
-    EXPECT_EQ(mask_processing_time(read_bytes(folder.work() / "fig_r.eps")),
+    EXPECT_EQ(mask_processing_time(read_bytes(folder.path() / "fig_r.eps")),
               read_bytes(case_folder / "expected_r.eps"));
   }
-  EXPECT_EQ(folder_listing(folder.work()), made);
+  EXPECT_EQ(folder_listing(folder.path()), made);
   if (has_input) {
-    EXPECT_EQ(read_bytes(folder.work() / "fig.eps"), input) << "input changed";
+    EXPECT_EQ(read_bytes(folder.path() / "fig.eps"), input) << "input changed";
   }
 }
 
@@ -260,13 +160,13 @@ TEST_P(RoundTrip, TextAroundTheGroupComesBackAsRead) {
                                round_trip_group_rewritten +
                                without_leading_line_ends(as_written_back(c.after, true));
   scratch_folder folder;
-  write_bytes(folder.work() / "fig.eps", input);
+  write_bytes(folder.path() / "fig.eps", input);
 
-  const outcome run = run_program(folder, {"fig.eps"});
+  const program_outcome run = run_tilefuse({"fig.eps"}, folder.path());
 
   EXPECT_EQ(run.status, 0) << run.console;
-  EXPECT_EQ(mask_processing_time(read_bytes(folder.work() / "fig_r.eps")), expected);
-  EXPECT_EQ(read_bytes(folder.work() / "fig.eps"), input) << "input changed";
+  EXPECT_EQ(mask_processing_time(read_bytes(folder.path() / "fig_r.eps")), expected);
+  EXPECT_EQ(read_bytes(folder.path() / "fig.eps"), input) << "input changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RoundTrip, ::testing::ValuesIn(round_trip_cases),

@@ -13,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "driver/program_test_support.h"
 #include "driver/render_test_support.h"
 
 namespace {
@@ -103,12 +104,13 @@ program_run run_on_copy(const scratch_folder& folder, const figure_case& c, bool
   run.input = folder.path() / source.filename();
   run.repaired = folder.path() / (source.stem().string() + "_r.eps");
   fs::copy_file(source, run.input);
-  std::vector<std::string> args = {TILEFUSE_BINARY, run.input.filename().string()};
+  std::vector<std::string> args = {run.input.filename().string()};
   args.insert(args.end(), c.options.begin(), c.options.end());
   if (remove_mesh)
     args.push_back("-r");
-  run.status = run_process(args, folder.path(), folder.path() / "console.txt");
-  run.console = read_bytes(folder.path() / "console.txt");
+  const program_outcome ran = run_tilefuse(args, folder.path(), error_stream::with_console);
+  run.status = ran.status;
+  run.console = ran.console;
   return run;
 }
 

@@ -1,10 +1,6 @@
-// Helpers for the tests that check a repaired figure by its pixels: running a program, rendering
-// an EPS file with Ghostscript and comparing two renderings.
+// Helpers for the tests that check a repaired figure by its pixels: rendering an EPS file with
+// Ghostscript and comparing two renderings.
 #pragma once
-
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,58 +8,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "driver/program_test_support.h"
+
 namespace tilefuse::testing {
-
-namespace fs = std::filesystem;
-
-inline void write_bytes(const fs::path& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-inline std::string read_bytes(const fs::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  if (!in)
-    throw std::runtime_error("cannot read " + name.string());
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-// Runs `args` (the program is looked up in PATH) in `folder` with standard input at end of file
-// and standard output and error both going to `output`. The exit status, 127 when the program
-// cannot be started, 128 + the signal when it was killed.
-inline int run_process(const std::vector<std::string>& args, const fs::path& folder,
-                       const fs::path& output) {
-  std::vector<std::string> copies = args;
-  std::vector<char*> argv;
-  for (std::string& arg : copies)
-    argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || ::chdir(folder.c_str()) != 0 || ::dup2(in, 0) < 0 ||
-        ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0)
-      ::_exit(126);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int wait_status = 0;
-  if (child < 0 || ::waitpid(child, &wait_status, 0) != child)
-    return -1;
-  return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-}
 
 inline bool ghostscript_found() {
   static const bool found =
-      run_process({"gs", "--version"}, fs::temp_directory_path(), "/dev/null") == 0;
+      run_command({"gs", "--version"}, fs::temp_directory_path(), "/dev/null", "/dev/null") == 0;
   return found;
 }
 
@@ -79,25 +34,6 @@ class needs_ghostscript : public base {
       FAIL() << "gs not found: the render checks need Ghostscript (apt-get install ghostscript)";
     GTEST_SKIP() << "gs not found: render checks skipped (apt-get install ghostscript)";
   }
-};
-
-// A fresh folder, removed with everything in it.
-class scratch_folder {
- public:
-  scratch_folder() {
-    std::string pattern = (fs::temp_directory_path() / "tilefuse_render_XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-  }
-  scratch_folder(const scratch_folder&) = delete;
-  scratch_folder& operator=(const scratch_folder&) = delete;
-  ~scratch_folder() { fs::remove_all(path_); }
-
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
 };
 
 // Pixels as RGB byte triples, row by row from the top.
@@ -144,10 +80,10 @@ inline rendering render_eps(const fs::path& eps) {
   ppm += ".ppm";
   fs::path log = eps;
   log += ".gs.log";
-  const int status = run_process({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
+  const int status = run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
                                   "-r150", "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
                                   "-dEPSCrop", "-sOutputFile=" + ppm.string(), eps.string()},
-                                 eps.parent_path(), log);
+                                 eps.parent_path(), log, log);
   if (status != 0 || !fs::exists(ppm))
     throw std::runtime_error("gs failed on " + eps.string() + " (status " + std::to_string(status) +
                              "): " + read_bytes(log));
