@@ -127,4 +127,17 @@ TEST_F(BadInput, ALinkFromTheRepairedNameToTheInputIsRefused) {
   EXPECT_EQ(read("fig.eps"), two_squares);
 }
 
+TEST_F(BadInput, AFullDiskIsReportedAsAnIncompleteRepairedFile) {
+  write("fig.eps", two_squares);
+  fs::create_symlink("/dev/full", dir_ / "fig_r.eps");
+  program_outcome o = run({"fig.eps"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(
+      o.console.ends_with("tilefuse: fatal error --- cannot write 'fig_r.eps': No space "
+                          "left on device; the repaired file is incomplete.\n"))
+      << o.console;
+  EXPECT_EQ(o.console.find("Achieved"), std::string::npos);
+  EXPECT_EQ(read("fig.eps"), two_squares);
+}
+
 }  // namespace
