@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace tilefuse {
@@ -57,6 +58,35 @@ class pool {
   std::vector<std::unique_ptr<slot[]>> chunks_;
   slot* free_ = nullptr;
   std::size_t in_use_ = 0;
+};
+
+// A base that makes `new T` and `delete p` take their storage from one pool of T records, so
+// creating and releasing a record costs no trip to the general heap. A record of another size can
+// only be a derived type, which the pool does not hold.
+template <typename T>
+struct pooled {
+  static void* operator new(std::size_t size) {
+    if (size != sizeof(T))
+      return ::operator new(size);
+    return records().allocate();
+  }
+
+  static void operator delete(void* record, std::size_t size) noexcept {
+    if (size != sizeof(T)) {
+      ::operator delete(record);
+      return;
+    }
+    records().release(record);
+  }
+
+  // Records created and not yet released (for leak checks).
+  static std::size_t in_use() { return records().in_use(); }
+
+ private:
+  static pool<T>& records() {
+    static pool<T> the_pool;
+    return the_pool;
+  }
 };
 
 }  // namespace tilefuse

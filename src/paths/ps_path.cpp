@@ -1,36 +1,6 @@
 #include "paths/ps_path.h"
 
-#include <new>
-
-#include "paths/pool.h"
-
 namespace tilefuse {
-namespace {
-
-pool<ps_path>& path_pool() {
-  static pool<ps_path> records;
-  return records;
-}
-
-}  // namespace
-
-void* ps_path::operator new(std::size_t size) {
-  if (size != sizeof(ps_path))
-    return ::operator new(size);
-  return path_pool().allocate();
-}
-
-void ps_path::operator delete(void* record, std::size_t size) noexcept {
-  if (size != sizeof(ps_path)) {
-    ::operator delete(record);
-    return;
-  }
-  path_pool().release(record);
-}
-
-std::size_t ps_path::in_use() {
-  return path_pool().in_use();
-}
 
 void step_back(ps_path& path) {
   path.current = path.current->previous;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "paths/pool.h"
 #include "paths/ps_point.h"
 
 namespace tilefuse {
@@ -15,7 +16,8 @@ namespace tilefuse {
 //
 // The bounding box is set when the path is built and only ever widened (by merging), so it always
 // contains the points but may be larger than their true box.
-struct ps_path {
+// Paths come from a pool, like their points.
+struct ps_path : pooled<ps_path> {
   std::int64_t x_min = 0;
   std::int64_t x_max = 0;
   std::int64_t y_min = 0;
@@ -23,13 +25,6 @@ struct ps_path {
   ps_point* current = nullptr;
   ps_path* next = nullptr;  // the following path of a queue; null when in none
   std::int32_t n_points = 0;
-
-  // Paths come from a pool, like their points.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* record, std::size_t size) noexcept;
-
-  // Paths created and not yet released (for leak checks).
-  static std::size_t in_use();
 };
 
 // Moves `current` to its previous point. Needs a non-null `current`.

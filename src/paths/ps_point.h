@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "paths/pool.h"
+
 namespace tilefuse {
 
 // A coordinate as it stood in the file, cut to 8 characters and padded with blanks.
@@ -22,20 +24,14 @@ std::string_view written_coordinate(const coordinate_text& text);
 // Keys are the coordinate times 1000, rounded; every key fits in 32 bits by construction, so
 // they are stored narrow (a point is 40 bytes) and widened wherever they take part in arithmetic.
 // Two points are the same point when both keys are equal; the texts are never compared.
-struct ps_point {
+// Points come from a pool (pooled): `new ps_point` and `delete p` cost no trip to the general heap.
+struct ps_point : pooled<ps_point> {
   std::int32_t x = 0;
   std::int32_t y = 0;
   ps_point* next = nullptr;
   ps_point* previous = nullptr;
   coordinate_text x_text = blank_coordinate_text;
   coordinate_text y_text = blank_coordinate_text;
-
-  // Points come from a pool: `new ps_point` and `delete p` cost no trip to the general heap.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* record, std::size_t size) noexcept;
-
-  // Points created and not yet released (for leak checks).
-  static std::size_t in_use();
 };
 
 }  // namespace tilefuse
