@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/program_test_support.h"
@@ -138,6 +142,41 @@ TEST_F(BadInput, AFullDiskIsReportedAsAnIncompleteRepairedFile) {
       << o.console;
   EXPECT_EQ(o.console.find("Achieved"), std::string::npos);
   EXPECT_EQ(read("fig.eps"), two_squares);
+}
+
+TEST_F(BadInput, AStopWhoseFlushFailsReportsBoth) {
+  write("fig.eps", "%!PS\nshowpage\n");
+  fs::create_symlink("/dev/full", dir_ / "fig_r.eps");
+  program_outcome o = run({"fig.eps"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.console.ends_with(std::string(no_operators) +
+                                  "tilefuse: fatal error --- cannot write 'fig_r.eps': No space "
+                                  "left on device; the repaired file is incomplete.\n"))
+      << o.console;
+}
+
+TEST_F(BadInput, APipeAsTheInputIsReadAndItsSizeTakenFromWhatWasRead) {
+  const fs::path pipe = dir_ / "fig.eps";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY);
+    if (fd >= 0) {
+      ssize_t written = ::write(fd, two_squares.data(), two_squares.size());
+      (void)written;
+      ::close(fd);
+    }
+  });
+  program_outcome o = run({"fig.eps"});
+  writer.join();
+  EXPECT_EQ(o.status, 0) << o.console;
+  EXPECT_NE(read("fig_r.eps").find(" 2 0 m\n2 1 l 0 1 l 0 0 l \nh f\n"), std::string::npos)
+      << read("fig_r.eps");
+  // The report reads as for the same bytes in a regular file.
+  write("regular.eps", two_squares);
+  program_outcome regular = run({"regular.eps"});
+  const std::size_t achieved = o.console.rfind("Achieved ");
+  ASSERT_NE(achieved, std::string::npos) << o.console;
+  EXPECT_EQ(o.console.substr(achieved), regular.console.substr(regular.console.rfind("Achieved ")));
 }
 
 }  // namespace

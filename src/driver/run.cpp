@@ -36,7 +36,8 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
   }
 }
 
-void repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream& console) {
+// Returns the number of bytes read: the input's size, also when it is not a regular file.
+std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream& console) {
   token_list list = tokenize_file(input_fd, console);
   purge_comments(list, unit);
   list.condense_null_tokens();
@@ -47,6 +48,17 @@ void repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
   console << nl;
   walk_token_list(list, dt, out_dt, s.m, unit, console);
+  return static_cast<std::int64_t>(list.text().size());
+}
+
+// Flushes what was written before a fatal stop. When that write fails too, both are reported.
+[[noreturn]] void stop_after_flush(output_unit& unit, const fatal_error& stop) {
+  try {
+    unit.flush();
+  } catch (const fatal_error& write_failure) {
+    throw fatal_error(std::string(stop.what()) + write_failure.what());
+  }
+  throw stop;
 }
 
 int run_settings_given(const run_settings& s, std::ostream& console) {
@@ -54,14 +66,13 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
   file_descriptor output(create_repaired_file(s.repaired_filename, input.get()));
   output_unit unit(output.get(), s.repaired_filename);
   const std::int64_t cs = clock_milliseconds();
+  std::int64_t if_size = 0;
   try {
-    repair(s, input.get(), unit, console);
+    if_size = repair(s, input.get(), unit, console);
   } catch (const std::bad_alloc&) {
-    unit.flush();
-    throw fatal("out of memory; the repaired file is incomplete.");
-  } catch (const fatal_error&) {
-    unit.flush();
-    throw;
+    stop_after_flush(unit, fatal("out of memory; the repaired file is incomplete."));
+  } catch (const fatal_error& stop) {
+    stop_after_flush(unit, stop);
   }
   console << nl << "Repaired filename is '" << s.repaired_filename << "'" << nl;
   const std::int64_t ce = clock_milliseconds();
@@ -72,7 +83,7 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
                 "; the repaired file is incomplete.");
   }
   console << elapsed_time_line(cs, ce) << nl
-          << reduction_line(file_size(s.filename), file_size(s.repaired_filename)) << nl;
+          << reduction_line(if_size, file_size(s.repaired_filename)) << nl;
   return exit_success;
 }
 

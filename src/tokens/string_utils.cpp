@@ -1,5 +1,6 @@
 #include "tokens/string_utils.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace tilefuse {
@@ -36,6 +37,8 @@ std::string right_aligned(std::int64_t value, int width) {
 }
 
 std::string fixed_point(double value, int width, int decimals) {
+  if (!std::isfinite(value))
+    return std::string(static_cast<std::size_t>(width), '*');
   char text[512];
   std::snprintf(text, sizeof text, "%.*f", decimals, value);
   return fit(text, width);

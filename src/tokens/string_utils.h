@@ -15,7 +15,8 @@ bool string_is_num(std::string_view text);
 std::string right_aligned(std::int64_t value, int width);
 
 // `value` in fixed point with `decimals` decimals, right-aligned in `width` columns, rounded as
-// printf rounds the exact binary value; asterisks fill the field when it does not fit.
+// printf rounds the exact binary value; asterisks fill the field when it does not fit or the
+// value is not a finite number.
 std::string fixed_point(double value, int width, int decimals);
 
 // `text` without the spaces at its end.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,6 +180,8 @@ TEST(FixedFields, FillWithAsterisksWhenTooWide) {
   EXPECT_EQ(fixed_point(1.234, 8, 4), "  1.2340");
   EXPECT_EQ(fixed_point(-100.0, 6, 2), "******");
   EXPECT_EQ(fixed_point(-99.994, 6, 2), "-99.99");
+  EXPECT_EQ(fixed_point(-INFINITY, 6, 2), "******");
+  EXPECT_EQ(fixed_point(NAN, 6, 2), "******");
 }
 
 std::string purged_comments(const std::string& text, std::string* rest) {
