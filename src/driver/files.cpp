@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 
 namespace tilefuse {
 

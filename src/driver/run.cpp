@@ -5,9 +5,9 @@
 #include <iostream>
 #include <new>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 #include "driver/files.h"
-#include "driver/param.h"
+#include "param/param.h"
 #include "driver/polygon_walk.h"
 #include "driver/run_report.h"
 #include "driver/settings.h"

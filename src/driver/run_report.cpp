@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "driver/param.h"
+#include "param/param.h"
 #include "driver/settings.h"
 #include "tokens/string_utils.h"
 

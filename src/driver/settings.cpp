@@ -5,8 +5,8 @@
 #include <istream>
 #include <ostream>
 
-#include "driver/fatal.h"
-#include "driver/param.h"
+#include "param/fatal.h"
+#include "param/param.h"
 
 namespace tilefuse {
 namespace {

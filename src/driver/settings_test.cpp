@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
+#include "support/program_test_support.h"
 
 namespace tilefuse {
 namespace {
@@ -16,14 +17,9 @@ namespace fs = std::filesystem;
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tilefuse_settings_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    std::ofstream(dir_ / "fig.eps") << "%!PS\n";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { testing::write_bytes(folder_.path() / "fig.eps", "%!PS\n"); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
 
   // The console text after the banner, and the result.
   start_up take(std::vector<std::string> args, const std::string& replies = "") {
@@ -48,7 +44,7 @@ class Settings : public ::testing::Test {
     return out.str();
   }
 
-  fs::path dir_;
+  testing::scratch_folder folder_;
   std::ostringstream console_stream_;
   std::string console_;
 };
@@ -145,7 +141,7 @@ TEST_F(Settings, PromptsRepeatUntilAReplyIsAcceptable) {
 }
 
 TEST_F(Settings, QuotedFileNameRepliesMayHoldBlanksAndQuotes) {
-  std::ofstream(dir_ / "a b'c.eps") << "%!PS\n";
+  testing::write_bytes(folder_.path() / "a b'c.eps", "%!PS\n");
   std::string quoted = path("a b''c");
   quoted.insert(quoted.begin(), '\'');
   start_up s = take({}, quoted + "'\r\n0\n2\n1\n2\n");

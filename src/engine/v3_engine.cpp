@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "driver/fatal.h"
-#include "driver/param.h"
+#include "param/fatal.h"
+#include "param/param.h"
 #include "paths/path_comparison.h"
 #include "paths/path_merge.h"
 #include "paths/superfluous_points.h"

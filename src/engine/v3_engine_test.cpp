@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 #include "paths/path_test_support.h"
 #include "paths/superfluous_points.h"
 #include "queues/strata.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "driver/param.h"
+#include "param/param.h"
 
 namespace tilefuse {
 namespace {

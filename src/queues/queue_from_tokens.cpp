@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/param.h"
+#include "param/param.h"
 #include "paths/superfluous_points.h"
 #include "tokens/string_utils.h"
 

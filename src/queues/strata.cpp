@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "driver/fatal.h"
-#include "driver/param.h"
+#include "param/fatal.h"
+#include "param/param.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 #include "paths/path_test_support.h"
 
 namespace tilefuse {

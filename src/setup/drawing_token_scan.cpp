@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/fatal.h"
-#include "driver/param.h"
+#include "param/fatal.h"
+#include "param/param.h"
 #include "setup/absolute_fill_check.h"
 #include "setup/run_walk.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 #include "setup/drawing_token_set.h"
 #include "setup/run_walk.h"
 

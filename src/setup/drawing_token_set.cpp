@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string>
 
-#include "driver/param.h"
+#include "param/param.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal.h"
-#include "driver/param.h"
+#include "param/fatal.h"
+#include "param/param.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {

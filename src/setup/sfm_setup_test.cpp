@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 #include "tokens/output_unit.h"
 
 namespace tilefuse {

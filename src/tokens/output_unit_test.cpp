@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
 
 namespace tilefuse {
 namespace {

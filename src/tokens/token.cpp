@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "driver/param.h"
+#include "param/param.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {

@@ -9,6 +9,7 @@
 
 #include "tokens/cleanup.h"
 #include "tokens/string_utils.h"
+#include "support/written_text.h"
 
 namespace tilefuse {
 namespace {
@@ -36,12 +37,7 @@ std::string write_all(const std::string& text, bool condensed) {
   token_list list(text);
   if (condensed)
     list.condense_null_tokens();
-  output_unit unit;
-  token_position at = list.front();
-  token t;
-  while (list.next_token(at, t))
-    write_token(t, unit);
-  return unit.buffered();
+  return testing::written_text(list);
 }
 
 struct lex_case {

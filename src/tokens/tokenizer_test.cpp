@@ -9,19 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "driver/fatal.h"
+#include "param/fatal.h"
+#include "support/written_text.h"
 
 namespace tilefuse {
 namespace {
-
-std::string read_back(const token_list& list) {
-  output_unit unit;
-  token_position at = list.front();
-  token t;
-  while (list.next_token(at, t))
-    write_token(t, unit);
-  return unit.buffered();
-}
 
 TEST(TokenizeFile, ReadsAPipeInBlocksAndPrintsItsProgressLine) {
   std::string text;
@@ -44,7 +36,7 @@ TEST(TokenizeFile, ReadsAPipeInBlocksAndPrintsItsProgressLine) {
   writer.join();
   ::close(fds[0]);
   EXPECT_EQ(console.str(), "Tokenizing postscript code ... \n");
-  EXPECT_EQ(read_back(list), text);
+  EXPECT_EQ(testing::written_text(list), text);
 }
 
 TEST(TokenizeFile, ReportsAFailedReadWithTheLineReadSoFar) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_test_support.h"
+#include "support/program_test_support.h"
 
 namespace tilefuse::testing {
 

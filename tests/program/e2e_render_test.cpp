@@ -23,9 +23,9 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/e2e_case_support.h"
-#include "driver/program_test_support.h"
-#include "driver/render_test_support.h"
+#include "support/e2e_case_support.h"
+#include "support/program_test_support.h"
+#include "support/render_test_support.h"
 
 namespace {
 

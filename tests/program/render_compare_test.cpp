@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "driver/render_test_support.h"
+#include "support/render_test_support.h"
 
 namespace {
 

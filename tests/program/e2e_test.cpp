@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/e2e_case_support.h"
-#include "driver/program_test_support.h"
+#include "support/e2e_case_support.h"
+#include "support/program_test_support.h"
+#include "support/written_back.h"
 
 namespace {
 
@@ -110,10 +111,7 @@ std::string as_written_back(const std::string& text, bool ends_file) {
   std::string result;
   std::size_t start = 0;
   for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    std::string line = text.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
-    result += line.substr(0, line.find_last_not_of(' ') + 1) + '\n';
+    result += line_as_written_back(text.substr(start, end - start)) + '\n';
   }
   std::string rest = text.substr(start);
   rest = rest.substr(0, rest.find_last_not_of(' ') + 1);

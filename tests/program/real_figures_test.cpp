@@ -13,8 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/program_test_support.h"
-#include "driver/render_test_support.h"
+#include "support/program_test_support.h"
+#include "support/render_test_support.h"
+#include "support/written_back.h"
 
 namespace {
 
@@ -136,13 +137,6 @@ std::vector<line_range> group_lines(const std::string& console) {
   return ranges;
 }
 
-// A line as the program writes it back: no carriage return, no trailing spaces.
-std::string as_written_back(std::string line) {
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
-  return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
 bool in_a_group(int line_number, const std::vector<line_range>& groups) {
   return std::any_of(groups.begin(), groups.end(), [line_number](const line_range& r) {
     return r.first <= line_number && line_number <= r.last;
@@ -161,12 +155,12 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   int line_number = 0;
   while (std::getline(in, line)) {
     ++line_number;
-    line = as_written_back(line);
+    line = line_as_written_back(line);
     if (line.empty() || in_a_group(line_number, groups))
       continue;
     bool found = false;
     while (!found && std::getline(out, written))
-      found = as_written_back(written) == line;
+      found = line_as_written_back(written) == line;
     if (!found)
       return "line " + std::to_string(line_number) + ": " + line;
   }

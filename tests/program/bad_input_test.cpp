@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/program_test_support.h"
+#include "support/program_test_support.h"
 
 namespace {
 

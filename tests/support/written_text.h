@@ -1,0 +1,21 @@
+// The text of a token list as the program writes it back, token by token.
+#pragma once
+
+#include <string>
+
+#include "tokens/output_unit.h"
+#include "tokens/token.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse::testing {
+
+inline std::string written_text(const token_list& list) {
+  output_unit unit;
+  token_position at = list.front();
+  token t;
+  while (list.next_token(at, t))
+    write_token(t, unit);
+  return unit.buffered();
+}
+
+}  // namespace tilefuse::testing
