@@ -5,12 +5,12 @@
 #include <iostream>
 #include <new>
 
-#include "param/fatal.h"
 #include "driver/files.h"
-#include "param/param.h"
 #include "driver/polygon_walk.h"
 #include "driver/run_report.h"
 #include "driver/settings.h"
+#include "param/fatal.h"
+#include "param/param.h"
 #include "setup/setup.h"
 #include "tokens/tokens.h"
 

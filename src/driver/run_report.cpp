@@ -3,8 +3,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "param/param.h"
 #include "driver/settings.h"
+#include "param/param.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {

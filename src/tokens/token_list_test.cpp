@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "support/written_text.h"
 #include "tokens/cleanup.h"
 #include "tokens/string_utils.h"
-#include "support/written_text.h"
 
 namespace tilefuse {
 namespace {
