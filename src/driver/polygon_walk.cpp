@@ -119,8 +119,14 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
 class walk {
  public:
   walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
-       output_unit& unit, std::ostream& console)
-      : list_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
+       output_unit& unit, std::ostream& console, group_watch* watch)
+      : list_(list),
+        dt_(dt),
+        out_dt_(out_dt),
+        m_(m),
+        unit_(unit),
+        console_(console),
+        watch_(watch) {}
 
   void run();
 
@@ -137,6 +143,7 @@ class walk {
   std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
+  group_watch* watch_;
   std::int32_t group_number_ = 0;
 };
 
@@ -204,10 +211,14 @@ void walk::process_group(token_position end) {
   if (unusable) {
     purge(list_, list_.front(), end, unit_);
   } else {
+    if (watch_)
+      watch_->queued(list_.front(), end, ppq);
     if (ppq.n_paths >= 2)
       merge_group(ppq);
     unit_.put(' ');
     output(ppq, out_dt_, unit_);
+    if (watch_)
+      watch_->written(ppq);
   }
   destroy(ppq);
   list_.set_front(end);
@@ -216,8 +227,8 @@ void walk::process_group(token_position end) {
 }  // namespace
 
 void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     std::int32_t m, output_unit& unit, std::ostream& console) {
-  walk(list, dt, out_dt, m, unit, console).run();
+                     std::int32_t m, output_unit& unit, std::ostream& console, group_watch* watch) {
+  walk(list, dt, out_dt, m, unit, console, watch).run();
 }
 
 }  // namespace tilefuse

@@ -37,8 +37,8 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
 }
 
 // Returns the number of bytes read: the input's size, also when it is not a regular file.
-std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream& console) {
-  token_list list = tokenize_file(input_fd, console);
+std::int64_t repair(const run_settings& s, token_list list, output_unit& unit,
+                    std::ostream& console, group_watch* watch = nullptr) {
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
@@ -47,7 +47,7 @@ std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std:
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
   console << nl;
-  walk_token_list(list, dt, out_dt, s.m, unit, console);
+  walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
   return static_cast<std::int64_t>(list.text().size());
 }
 
@@ -68,7 +68,7 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
   const std::int64_t cs = clock_milliseconds();
   std::int64_t if_size = 0;
   try {
-    if_size = repair(s, input.get(), unit, console);
+    if_size = repair(s, tokenize_file(input.get(), console), unit, console);
   } catch (const std::bad_alloc&) {
     stop_after_flush(unit, fatal("out of memory; the repaired file is incomplete."));
   } catch (const fatal_error& stop) {
@@ -88,6 +88,17 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
 }
 
 }  // namespace
+
+int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
+                     std::ostream& console, group_watch* watch) {
+  try {
+    repair(s, token_list(std::move(input)), unit, console, watch);
+    return exit_success;
+  } catch (const fatal_error& stop) {
+    console << stop.what() << std::flush;
+    return exit_fatal;
+  }
+}
 
 int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console) {
   try {

@@ -1,0 +1,426 @@
+#include "pipeline_check.h"
+
+#include <array>
+#include <cstdlib>
+#include <optional>
+#include <sstream>
+#include <vector>
+
+#include "driver/polygon_walk.h"
+#include "driver/run.h"
+#include "param/fatal.h"
+#include "paths/coordinate_key.h"
+#include "paths/signed_area.h"
+#include "setup/sfm_setup.h"
+#include "support/written_back.h"
+#include "tokens/string_utils.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse::fuzz {
+namespace {
+
+using area = __int128;
+
+area absolute(area a) {
+  return a < 0 ? -a : a;
+}
+
+// A short, printable excerpt of `text` for a report.
+std::string excerpt(std::string_view text) {
+  std::string shown;
+  for (char c : text.substr(0, 60)) {
+    if (c == '\n')
+      shown += "\\n";
+    else if (c == '\r')
+      shown += "\\r";
+    else if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126)
+      shown += '?';
+    else
+      shown += c;
+  }
+  return "\"" + shown + (text.size() > 60 ? "...\"" : "\"");
+}
+
+std::string to_string(area a) {
+  if (a == 0)
+    return "0";
+  const bool negative = a < 0;
+  std::string digits;
+  for (area rest = absolute(a); rest > 0; rest /= 10)
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(rest % 10)));
+  return negative ? "-" + digits : digits;
+}
+
+// -------- the groups as the walk shows them
+
+struct group_seen {
+  token_position first;
+  token_position end;
+  std::size_t output_from = 0;  // where the group's text begins in the repaired file
+  std::size_t output_to = 0;
+  bool written = false;
+  area covered_queued = 0;  // summed over the paths, each counted positive
+  area covered_written = 0;
+  std::int32_t paths_queued = 0;
+  std::int32_t paths_written = 0;
+  std::string fault;
+};
+
+// The area the queue's paths cover, each path counted positive; checks n_paths on the way.
+area covered_area(const ps_path_queue& queue, std::string& fault) {
+  area covered = 0;
+  std::int32_t paths = 0;
+  for (const ps_path* p = queue.head ? queue.head->next : nullptr; p != nullptr; p = p->next) {
+    covered += absolute(twice_signed_area(*p));
+    ++paths;
+  }
+  if (paths != queue.n_paths && fault.empty()) {
+    fault = "the queue holds " + std::to_string(paths) + " paths but counts " +
+            std::to_string(queue.n_paths);
+  }
+  return covered;
+}
+
+class group_recorder : public group_watch {
+ public:
+  explicit group_recorder(const output_unit& unit) : unit_(unit) {}
+
+  void queued(token_position first, token_position end, const ps_path_queue& queue) override {
+    group_seen g;
+    g.first = first;
+    g.end = end;
+    g.output_from = unit_.buffered().size();
+    g.covered_queued = covered_area(queue, g.fault);
+    g.paths_queued = queue.n_paths;
+    groups.push_back(std::move(g));
+  }
+  void written(const ps_path_queue& queue) override {
+    group_seen& g = groups.back();
+    g.written = true;
+    g.output_to = unit_.buffered().size();
+    g.covered_written = covered_area(queue, g.fault);
+    g.paths_written = queue.n_paths;
+  }
+
+  std::vector<group_seen> groups;
+
+ private:
+  const output_unit& unit_;
+};
+
+// -------- polygons read back from text
+
+struct key_point {
+  std::int64_t x = 0;
+  std::int64_t y = 0;
+};
+
+area twice_area(const std::vector<key_point>& ring) {
+  area sum = 0;
+  for (std::size_t i = 0; i < ring.size(); ++i) {
+    const key_point& a = ring[i];
+    const key_point& b = ring[(i + 1) % ring.size()];
+    sum += static_cast<area>(a.x) * b.y - static_cast<area>(b.x) * a.y;
+  }
+  return sum;
+}
+
+struct polygons_read {
+  std::vector<std::vector<key_point>> rings;
+  std::string fault;
+};
+
+// The polygons of the tokens of `text` from `from` up to the offset `to`, read as a group is
+// written: every two numbers and the word after them are a point, and any other word ends the
+// polygon being read. Independent of the words themselves, so it reads input groups and written
+// groups alike.
+polygons_read read_polygons(std::string_view text, token_position from, std::size_t to) {
+  polygons_read read;
+  std::vector<key_point> ring;
+  std::optional<std::string_view> x;
+  bool after_pair = false;
+  token t;
+  for (token_position at = from; at.offset < to && read_token(text, true, at, t);) {
+    if (t.kind == number_token) {
+      if (!x) {
+        x = t.text;
+        continue;
+      }
+      const std::optional<std::int32_t> kx = coordinate_key(*x);
+      const std::optional<std::int32_t> ky = coordinate_key(t.text);
+      if (!kx || !ky) {
+        read.fault = "unusable coordinate " + excerpt(kx ? t.text : *x);
+        return read;
+      }
+      ring.push_back({*kx, *ky});
+      x.reset();
+      after_pair = true;
+      continue;
+    }
+    if (x) {
+      read.fault = "a lone number before " + excerpt(t.text);
+      return read;
+    }
+    if (after_pair) {  // the moveto or lineto word of the point
+      after_pair = false;
+      continue;
+    }
+    if (!ring.empty())
+      read.rings.push_back(std::move(ring));
+    ring.clear();
+  }
+  if (x || !ring.empty())
+    read.fault = "the text ends inside a polygon";
+  return read;
+}
+
+area covered_area(const polygons_read& read) {
+  area covered = 0;
+  for (const std::vector<key_point>& ring : read.rings)
+    covered += absolute(twice_area(ring));
+  return covered;
+}
+
+// -------- the repaired file, piece by piece
+
+// Where the list's front stands once the leading comment and blank lines are written: the start
+// of the first line whose first token does not begin with "%".
+std::size_t leading_comments_end(std::string_view text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    std::string_view line = text.substr(start, end == std::string_view::npos ? end : end - start);
+    if (end != std::string_view::npos && !line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string_view::npos && line[first] != '%')
+      return start;
+    if (end == std::string_view::npos)
+      return text.size();
+    start = end + 1;
+  }
+  return start;
+}
+
+constexpr std::string_view fill_macro_body =
+    " {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n";
+
+bool is_fill_macro_name(std::string_view name) {
+  return name.substr(0, 4) == "/sfm" && name.find_first_not_of('x', 4) == std::string_view::npos;
+}
+
+// The fill macro's definition line at `at` of the repaired file, if one stands there.
+std::optional<std::string_view> fill_macro_line(std::string_view out, std::size_t at) {
+  const std::size_t space = out.find(' ', at);
+  if (space == std::string_view::npos || !is_fill_macro_name(out.substr(at, space - at)) ||
+      out.substr(space, fill_macro_body.size()) != fill_macro_body)
+    return std::nullopt;
+  return out.substr(at, space - at + fill_macro_body.size());
+}
+
+// Whether the tokens from `from` on are a definition of the fill macro, layout aside, under
+// `name` (any of the macro's names when empty).
+bool starts_with_fill_macro(std::string_view text, std::size_t from, std::string_view name) {
+  token_position at{from, 1};
+  token t;
+  if (!read_token(text, true, at, t) || t.kind != word_token ||
+      !(name.empty() ? is_fill_macro_name(t.text) : t.text == name))
+    return false;
+  for (const token& word : sfm_definition_chain()) {
+    if (!read_token(text, true, at, t) || !tok_eq_tok(t, word))
+      return false;
+  }
+  return true;
+}
+
+std::string processing_comment_fault(std::string_view out, std::size_t& at, std::int32_t m) {
+  const std::string head =
+      "%%Processed by " + std::string(version_string) + " with m = " + right_aligned(m, 8) + " at ";
+  const std::string_view pattern = "00:00 on 00/00/0000\n";
+  const std::string_view found = out.substr(at, head.size() + pattern.size());
+  bool same = found.size() == head.size() + pattern.size() && found.substr(0, head.size()) == head;
+  for (std::size_t i = 0; same && i < pattern.size(); ++i) {
+    const char c = found[head.size() + i];
+    same = pattern[i] == '0' ? c >= '0' && c <= '9' : c == pattern[i];
+  }
+  if (!same)
+    return "no processing comment at output byte " + std::to_string(at) + ": " + excerpt(found);
+  at += found.size();
+  return "";
+}
+
+class layout_check {
+ public:
+  layout_check(std::string_view text, std::string_view out) : text_(text), out_(out) {}
+
+  // `want` must stand at the cursor; the cursor moves past it.
+  bool expect(const std::string& want, const std::string& what) {
+    if (out_.substr(at, want.size()) == want) {
+      at += want.size();
+      return true;
+    }
+    fault = what + " is not kept: expected " + excerpt(want) + " at output byte " +
+            std::to_string(at) + ", found " + excerpt(out_.substr(at));
+    return false;
+  }
+
+  std::string_view text_;
+  std::string_view out_;
+  std::size_t at = 0;
+  std::string fault;
+};
+
+std::string group_fault(const group_seen& g, std::string_view text, std::string_view out) {
+  if (!g.fault.empty())
+    return g.fault;
+  const polygons_read input = read_polygons(text, g.first, g.end.offset);
+  if (!input.fault.empty())
+    return "the group's input does not read as polygons: " + input.fault;
+  const std::string_view written = out.substr(g.output_from, g.output_to - g.output_from);
+  if (written.empty() || written.front() != ' ' || (written.size() > 1 && written[1] == ' '))
+    return "the group's text does not begin with one space: " + excerpt(written);
+  if (g.paths_written > 0 && written.back() != '\n')
+    return "the group's text does not end its line: " + excerpt(written);
+  const polygons_read output = read_polygons(written, token_position{1, 1}, written.size());
+  if (!output.fault.empty())
+    return "the group's text does not read back as paths: " + output.fault;
+  if (static_cast<std::int32_t>(output.rings.size()) != g.paths_written)
+    return "the group's text holds " + std::to_string(output.rings.size()) + " paths, not " +
+           std::to_string(g.paths_written);
+  for (const std::vector<key_point>& ring : output.rings) {
+    if (ring.size() < 3)
+      return "a path of " + std::to_string(ring.size()) + " points is written";
+  }
+  if (covered_area(input) != g.covered_queued)
+    return "cleaning the polygons changed the area they cover: " + to_string(covered_area(input)) +
+           " became " + to_string(g.covered_queued);
+  if (g.covered_written != g.covered_queued)
+    return "merging changed the area the paths cover: " + to_string(g.covered_queued) + " became " +
+           to_string(g.covered_written);
+  if (covered_area(output) != g.covered_written)
+    return "the written paths cover " + to_string(covered_area(output)) + ", the merged ones " +
+           to_string(g.covered_written);
+  return "";
+}
+
+// Everything after the processing comment; `from` is the list's front.
+std::string walk_fault(const run_settings& s, int status, std::string_view text, std::size_t from,
+                       const std::vector<group_seen>& groups, layout_check& check) {
+  const std::string_view out = check.out_;
+  if (s.remove_mesh) {
+    const std::optional<std::string_view> line = fill_macro_line(out, check.at);
+    const std::string_view name = line ? line->substr(0, line->find(' ')) : std::string_view();
+    // Without a line of its own, the file's own copy of the definition comes next.
+    if (line && !starts_with_fill_macro(text, from, name))
+      check.at += line->size();
+    else if (!line && !starts_with_fill_macro(text, from, ""))
+      return "no fill macro definition after the processing comment";
+  }
+  std::size_t before = from;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    const group_seen& g = groups[k];
+    const std::string number = "group " + std::to_string(k + 1);
+    if (g.first.offset < before || g.end.offset <= g.first.offset)
+      return number + " is out of order";
+    if (!check.expect(testing::as_written_back(text.substr(before, g.first.offset - before), false),
+                      "the text before " + number))
+      return check.fault;
+    if (check.at != g.output_from)
+      return number + " is written at output byte " + std::to_string(g.output_from) +
+             ", after its text before at " + std::to_string(check.at);
+    if (!g.written) {
+      if (status != exit_fatal || k + 1 != groups.size())
+        return number + " is not written";
+      return check.at == out.size() ? "" : "output follows the stop in " + number;
+    }
+    if (std::string fault = group_fault(g, text, out); !fault.empty())
+      return number + ": " + fault;
+    check.at = g.output_to;
+    before = g.end.offset;
+  }
+  if (status != exit_success)
+    return "a fatal stop outside every merge";
+  if (!check.expect(testing::as_written_back(text.substr(before), true), "the text at the end"))
+    return check.fault;
+  return check.at == out.size()
+             ? ""
+             : "output follows the input's end: " + excerpt(out.substr(check.at));
+}
+
+std::string layout_fault(const run_settings& s, int status, std::string_view text,
+                         std::string_view out, const std::vector<group_seen>& groups) {
+  layout_check check(text, out);
+  const std::size_t front = leading_comments_end(text);
+  if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
+                    "the leading comments"))
+    return check.fault;
+  if (std::string fault = processing_comment_fault(out, check.at, s.m); !fault.empty())
+    return fault;
+  if (status == exit_fatal && groups.empty()) {  // the scan or the fill macro stopped the run
+    return check.at == out.size()
+               ? ""
+               : "output follows a stop before the walk: " + excerpt(out.substr(check.at));
+  }
+  return walk_fault(s, status, text, front, groups, check);
+}
+
+}  // namespace
+
+run_settings settings_for(unsigned char byte) {
+  static constexpr std::array<std::int32_t, 8> m_values = {0, 0, 0, 1, 3, 4, 5, 8};
+  static constexpr std::array<std::int32_t, 4> min_sep_toks_values = {2, 2, 1, 3};
+  run_settings s;
+  s.filename = "fuzz.eps";
+  s.repaired_filename = "fuzz_r.eps";
+  s.m = m_values[byte & 7];
+  s.min_sep_toks = min_sep_toks_values[(byte >> 3) & 3];
+  s.remove_mesh = (byte & 0x20) != 0;
+  s.verbose = (byte & 0x40) != 0;
+  return s;
+}
+
+std::string check_input(std::string_view input, check_tally& tally) {
+  ++tally.inputs;
+  if (input.empty())
+    return "";
+  const run_settings s = settings_for(static_cast<unsigned char>(input.front()));
+  const std::string_view text = input.substr(1);
+  output_unit unit;
+  std::ostringstream console;
+  group_recorder recorder(unit);
+  const int status = repair_in_memory(s, std::string(text), unit, console, &recorder);
+  if (status != exit_success && status != exit_fatal && status != exit_usage)
+    return "exit status " + std::to_string(status);
+  if (status != exit_success)
+    ++tally.fatal_stops;
+
+  std::int64_t mergers = 0;
+  std::int64_t written = 0;
+  for (const group_seen& g : recorder.groups) {
+    if (g.written) {
+      ++written;
+      mergers += g.paths_queued - g.paths_written;
+    }
+  }
+  tally.groups += written;
+  tally.with_groups += written > 0;
+  tally.mergers += mergers;
+  tally.with_merges += mergers > 0;
+
+  std::string fault = layout_fault(s, status, text, unit.buffered(), recorder.groups);
+  if (!fault.empty())
+    fault += " (exit status " + std::to_string(status) + "; console ends " +
+             excerpt(console.str().substr(console.str().size() -
+                                          std::min<std::size_t>(console.str().size(), 60))) +
+             ")";
+  return fault;
+}
+
+std::string describe(const check_tally& t) {
+  return std::to_string(t.inputs) + " inputs: " + std::to_string(t.fatal_stops) + " fatal stops, " +
+         std::to_string(t.with_groups) + " with groups (" + std::to_string(t.groups) +
+         " groups), " + std::to_string(t.with_merges) + " with merges (" +
+         std::to_string(t.mergers) + " paths absorbed)";
+}
+
+}  // namespace tilefuse::fuzz

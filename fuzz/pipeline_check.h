@@ -1,0 +1,37 @@
+// One input through the whole repair in memory, and the checks that must hold for any input.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "driver/settings.h"
+
+namespace tilefuse::fuzz {
+
+// What the checked inputs reached, so that a run can show its checks were not idle.
+struct check_tally {
+  std::int64_t inputs = 0;
+  std::int64_t fatal_stops = 0;
+  std::int64_t with_groups = 0;  // inputs with a group whose paths were written
+  std::int64_t with_merges = 0;  // inputs where merging left fewer paths than it was given
+  std::int64_t groups = 0;
+  std::int64_t mergers = 0;  // paths absorbed by merging, over all groups
+};
+
+// The settings an input's first byte selects: m from bits 0-2, min_sep_toks from bits 3-4,
+// remove_mesh bit 5, verbose bit 6.
+run_settings settings_for(unsigned char byte);
+
+// Repairs `input` (its first byte the settings, the rest the file) and checks the result: the
+// exit status is 0 or a reported fatal stop; the text outside the groups reaches the repaired
+// file in order, as the tokenizer writes a line back; each group is written in its place after
+// one space and reads back as the paths that were merged; cleaning, merging and writing leave the
+// area the group's polygons cover unchanged (exactly, on the integer keys). After a fatal stop
+// the file holds what was written before it. Returns what went wrong; empty when all held.
+std::string check_input(std::string_view input, check_tally& tally);
+
+// One line: the tally's counts.
+std::string describe(const check_tally& tally);
+
+}  // namespace tilefuse::fuzz
