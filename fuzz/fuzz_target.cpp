@@ -12,9 +12,11 @@ namespace {
 
 tilefuse::fuzz::check_tally tally;
 
-// The tally shows, in each worker's log, how many inputs reached a merge.
+// The tally shows, in each worker's log, how many inputs reached a merge: at the end, and at
+// every power of two from 4096 inputs on, since an interrupted run never reaches its end.
 void print_tally() {
-  std::fprintf(stderr, "tilefuse checks: %s\n", tilefuse::fuzz::describe(tally).c_str());
+  if (tally.inputs > 0)
+    std::fprintf(stderr, "tilefuse checks: %s\n", tilefuse::fuzz::describe(tally).c_str());
 }
 
 }  // namespace
@@ -27,6 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string fault = tilefuse::fuzz::check_input(
       std::string_view(reinterpret_cast<const char*>(data), size), tally);
+  if (tally.inputs >= 4096 && (tally.inputs & (tally.inputs - 1)) == 0)
+    print_tally();
   if (!fault.empty()) {
     std::fprintf(stderr, "tilefuse check failed: %s\n", fault.c_str());
     std::abort();

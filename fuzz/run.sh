@@ -16,6 +16,7 @@ cmake --build build-fuzz --target tilefuse_fuzz tilefuse_fuzz_replay -j"$(nproc)
 mkdir -p "$work/corpus" "$work/artifacts"
 seeds="$(realpath fuzz/corpus)"
 fuzzer="$(realpath build-fuzz/tilefuse_fuzz)"
+dict="$(realpath fuzz/postscript.dict)"
 cd "$work" # with -jobs, libFuzzer writes its logs (fuzz-N.log) here
-"$fuzzer" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 \
+"$fuzzer" -max_total_time="$seconds" -timeout=25 -print_final_stats=1 -dict="$dict" \
   -artifact_prefix="$work/artifacts/" "$@" "$work/corpus" "$seeds"
