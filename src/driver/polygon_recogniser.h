@@ -55,7 +55,7 @@ class polygon_recogniser {
   bool goes_on_as_compound_path(const token& t) const;
 
  private:
-  recognised take_point_or_end(const token& t);
+  recognised take_end_word();
   recognised take_further_end_word(const token& t);
   recognised take_last_end_word(const token& t);
   recognised expect_number(const token& t, scan_mode then);
@@ -68,5 +68,44 @@ class polygon_recogniser {
   bool lineto_seen_ = false;
   std::int32_t polygons_ = 0;
 };
+
+// Inline, since the walk asks about every token of the file; the steps taken once per polygon
+// are out of line.
+inline recognised polygon_recogniser::accept(const token& t) {
+  switch (scan_mode_) {
+    case scan_mode::first_x:
+      return expect_number(t, scan_mode::first_y);
+    case scan_mode::first_y:
+      return expect_number(t, scan_mode::moveto);
+    case scan_mode::moveto:
+      return tok_eq_tok(t, dt_.moveto) ? go(scan_mode::after_first_point) : recognised::breaks;
+    case scan_mode::after_first_point:
+    case scan_mode::after_point:
+      if (tok_eq_tok(t, dt_.end))
+        return take_end_word();
+      return expect_number(t, scan_mode::point_y);
+    case scan_mode::point_y:
+      return expect_number(t, scan_mode::lineto);
+    case scan_mode::lineto:
+      if (!tok_eq_tok(t, dt_.lineto))
+        return recognised::breaks;
+      lineto_seen_ = true;
+      return go(scan_mode::after_point);
+    case scan_mode::further_end_word:
+      return take_further_end_word(t);
+    case scan_mode::last_end_word:
+      return take_last_end_word(t);
+  }
+  return recognised::breaks;
+}
+
+inline recognised polygon_recogniser::expect_number(const token& t, scan_mode then) {
+  return is_number(t) ? go(then) : recognised::breaks;
+}
+
+inline recognised polygon_recogniser::go(scan_mode then) {
+  scan_mode_ = then;
+  return recognised::goes_on;
+}
 
 }  // namespace tilefuse
