@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes the seed corpus from the test fixtures: each seed is one settings byte (see
-settings_for in pipeline_check.h) followed by an input file or a cut of a figure."""
+settings_for in pipeline_check.h) followed by an input file, a cut of a figure, or random tiles
+(settings bit 7, see polygons_text)."""
 import pathlib
+import random
 import shutil
 
 root = pathlib.Path(__file__).resolve().parent.parent
@@ -40,3 +42,7 @@ for i, figure in enumerate(sorted((root / "tests" / "figures").glob("*.eps"))):
     cut = figure_cut(figure.read_text(encoding="latin-1")).encode("latin-1")
     byte = 0x20 if i % 2 else 0x00
     (corpus / f"figure_{figure.stem}").write_bytes(bytes([byte]) + cut)
+rng = random.Random(7)
+for i, byte in enumerate([0x80, 0x80, 0x83, 0x84, 0xa0, 0xc0, 0x90, 0x85]):
+    tiles = bytes(rng.randrange(256) for _ in range(rng.choice([16, 40, 100, 200])))
+    (corpus / f"tiles_{i}").write_bytes(bytes([byte]) + tiles)

@@ -1,5 +1,6 @@
 #include "pipeline_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <optional>
@@ -364,7 +365,93 @@ std::string layout_fault(const run_settings& s, int status, std::string_view tex
   return walk_fault(s, status, text, front, groups, check);
 }
 
+// A coordinate in thousandths as the file writes it: "2", "2.5", "2.001".
+std::string coordinate_text(int thousandths) {
+  std::string text = std::to_string(thousandths / 1000);
+  if (const int fraction = thousandths % 1000; fraction != 0) {
+    std::string digits = std::to_string(1000 + fraction).substr(1);
+    text += "." + digits.substr(0, digits.find_last_not_of('0') + 1);
+  }
+  return text;
+}
+
+struct grid_point {
+  int x = 0;  // thousandths
+  int y = 0;
+};
+
+// The tile of a head byte: its shape from bits 0-1 (a square either way round, or one of the
+// square's two halves), its cell from bits 2-5 on a 4 by 4 grid.
+std::vector<grid_point> tile(unsigned char head) {
+  const int x = 1000 * ((head >> 2) & 3);
+  const int y = 1000 * ((head >> 4) & 3);
+  const grid_point a{x, y}, b{x + 1000, y}, c{x + 1000, y + 1000}, d{x, y + 1000};
+  switch (head & 3) {
+    case 0:
+      return {a, b, c, d};
+    case 1:
+      return {a, d, c, b};
+    case 2:
+      return {a, b, c};
+    default:
+      return {a, c, d};
+  }
+}
+
+// Changes the tile at one corner (bits 0-1 of `change` pick it among the points, bits 2-4 say
+// how): moved a thousandth or half a unit, doubled, a collinear point put after it, the ring
+// started there, or moved onto the next point.
+void change_tile(std::vector<grid_point>& ring, unsigned char change) {
+  const std::size_t i = (change & 3) % ring.size();
+  const grid_point next = ring[(i + 1) % ring.size()];
+  switch ((change >> 2) & 7) {
+    case 0:
+      ring[i].x += 1;
+      break;
+    case 1:
+      ring[i].y += 500;
+      break;
+    case 2:
+      ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(i), ring[i]);
+      break;
+    case 3:
+      ring.insert(ring.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                  grid_point{(ring[i].x + next.x) / 2, (ring[i].y + next.y) / 2});
+      break;
+    case 4:
+      std::rotate(ring.begin(), ring.begin() + static_cast<std::ptrdiff_t>(i), ring.end());
+      break;
+    case 5:
+      ring[i] = next;
+      break;
+    case 6:
+      ring[i].x -= 1;
+      ring[i].y -= 1;
+      break;
+    default:
+      ring.erase(ring.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+}
+
 }  // namespace
+
+std::string polygons_text(std::string_view bytes) {
+  std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n";
+  for (std::size_t i = 0; i < bytes.size();) {
+    const auto head = static_cast<unsigned char>(bytes[i++]);
+    std::vector<grid_point> ring = tile(head);
+    if ((head & 0x40) && i < bytes.size())
+      change_tile(ring, static_cast<unsigned char>(bytes[i++]));
+    if ((head & 0xc0) == 0x80)
+      text += "0.5 setgray\n";
+    for (std::size_t k = 0; k < ring.size(); ++k) {
+      text +=
+          coordinate_text(ring[k].x) + ' ' + coordinate_text(ring[k].y) + (k == 0 ? " m " : " l ");
+    }
+    text += "h f\n";
+  }
+  return text + "showpage\n";
+}
 
 run_settings settings_for(unsigned char byte) {
   static constexpr std::array<std::int32_t, 8> m_values = {0, 0, 0, 1, 3, 4, 5, 8};
@@ -384,7 +471,9 @@ std::string check_input(std::string_view input, check_tally& tally) {
   if (input.empty())
     return "";
   const run_settings s = settings_for(static_cast<unsigned char>(input.front()));
-  const std::string_view text = input.substr(1);
+  const std::string generated =
+      (input.front() & 0x80) ? polygons_text(input.substr(1)) : std::string();
+  const std::string_view text = (input.front() & 0x80) ? generated : input.substr(1);
   output_unit unit;
   std::ostringstream console;
   group_recorder recorder(unit);

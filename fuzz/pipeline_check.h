@@ -20,8 +20,14 @@ struct check_tally {
 };
 
 // The settings an input's first byte selects: m from bits 0-2, min_sep_toks from bits 3-4,
-// remove_mesh bit 5, verbose bit 6.
+// remove_mesh bit 5, verbose bit 6. With bit 7 the rest of the input is not the file itself but
+// describes polygons, as polygons_text reads them.
 run_settings settings_for(unsigned char byte);
+
+// A file of tiles "x y m x y l ... h f", one to a line, made from `bytes`: per tile a head byte
+// (its shape and cell; bit 6: the next byte changes one corner; bit 7 alone: a colour change
+// before it). Shared edges, overlaps, spikes and collinear points come far more often than from text.
+std::string polygons_text(std::string_view bytes);
 
 // Repairs `input` (its first byte the settings, the rest the file) and checks the result: the
 // exit status is 0 or a reported fatal stop; the text outside the groups reaches the repaired
