@@ -436,8 +436,11 @@ void change_tile(std::vector<grid_point>& ring, unsigned char change) {
 }  // namespace
 
 std::string polygons_text(std::string_view bytes) {
+  // Enough for groups that merge in many ways; the merge search is linear in the group, so many
+  // more would only slow the fuzzer down.
+  constexpr int max_tiles = 300;
   std::string text = "%!PS-Adobe-3.0 EPSF-3.0\n";
-  for (std::size_t i = 0; i < bytes.size();) {
+  for (std::size_t i = 0, tiles = 0; i < bytes.size() && tiles < max_tiles; ++tiles) {
     const auto head = static_cast<unsigned char>(bytes[i++]);
     std::vector<grid_point> ring = tile(head);
     if ((head & 0x40) && i < bytes.size())
