@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <sstream>
+#include <utility>
 #include <vector>
 
 #include "driver/polygon_walk.h"
@@ -126,23 +127,35 @@ area twice_area(const std::vector<key_point>& ring) {
   return sum;
 }
 
+bool is_fill_macro_name(std::string_view name);
+
+// One polygon as read: its points and its words.
+struct polygon_read {
+  std::vector<key_point> ring;
+  std::string_view moveto;
+  std::vector<std::string_view> linetos;
+  std::vector<std::string_view> end_words;
+};
+
 struct polygons_read {
-  std::vector<std::vector<key_point>> rings;
+  std::vector<polygon_read> polygons;
   std::string fault;
 };
 
 // The polygons of the tokens of `text` from `from` up to the offset `to`, read as a group is
-// written: every two numbers and the word after them are a point, and any other word ends the
-// polygon being read. Independent of the words themselves, so it reads input groups and written
-// groups alike.
+// written: every two numbers and the word after them are a point, and the other words after a
+// polygon's points are its end words. Independent of the words themselves, so it reads input
+// groups and written groups alike.
 polygons_read read_polygons(std::string_view text, token_position from, std::size_t to) {
   polygons_read read;
-  std::vector<key_point> ring;
+  polygon_read polygon;
   std::optional<std::string_view> x;
   bool after_pair = false;
   token t;
   for (token_position at = from; at.offset < to && read_token(text, true, at, t);) {
     if (t.kind == number_token) {
+      if (!polygon.end_words.empty())
+        read.polygons.push_back(std::exchange(polygon, polygon_read()));
       if (!x) {
         x = t.text;
         continue;
@@ -153,33 +166,66 @@ polygons_read read_polygons(std::string_view text, token_position from, std::siz
         read.fault = "unusable coordinate " + excerpt(kx ? t.text : *x);
         return read;
       }
-      ring.push_back({*kx, *ky});
+      polygon.ring.push_back({*kx, *ky});
       x.reset();
       after_pair = true;
-      continue;
-    }
-    if (x) {
-      read.fault = "a lone number before " + excerpt(t.text);
+    } else if (x || polygon.ring.empty()) {
+      read.fault = "a word out of place: " + excerpt(t.text);
       return read;
-    }
-    if (after_pair) {  // the moveto or lineto word of the point
+    } else if (after_pair) {
+      (polygon.ring.size() == 1 ? polygon.moveto : polygon.linetos.emplace_back()) = t.text;
       after_pair = false;
-      continue;
+    } else {
+      polygon.end_words.push_back(t.text);
     }
-    if (!ring.empty())
-      read.rings.push_back(std::move(ring));
-    ring.clear();
   }
-  if (x || !ring.empty())
+  if (x || (!polygon.ring.empty() && polygon.end_words.empty()))
     read.fault = "the text ends inside a polygon";
+  else if (!polygon.ring.empty())
+    read.polygons.push_back(std::move(polygon));
   return read;
+}
+
+std::string_view first_lineto(const polygons_read& read) {
+  for (const polygon_read& p : read.polygons) {
+    if (!p.linetos.empty())
+      return p.linetos.front();
+  }
+  return {};
 }
 
 area covered_area(const polygons_read& read) {
   area covered = 0;
-  for (const std::vector<key_point>& ring : read.rings)
-    covered += absolute(twice_area(ring));
+  for (const polygon_read& polygon : read.polygons)
+    covered += absolute(twice_area(polygon.ring));
   return covered;
+}
+
+// The words of the group's first polygon and its first lineto word, which every polygon of a
+// group uses: in the input only the last may end without the last end word, which is then
+// optional; written paths carry every end word, with the fill macro its name in place of the
+// first.
+enum class words_of { input, written, written_with_fill_macro };
+
+std::string words_fault(const polygons_read& read, const polygon_read& model,
+                        std::string_view lineto, words_of side) {
+  const bool fill_macro = side == words_of::written_with_fill_macro;
+  for (std::size_t i = 0; i < read.polygons.size(); ++i) {
+    const polygon_read& p = read.polygons[i];
+    const bool last = i + 1 == read.polygons.size();
+    std::vector<std::string_view> ends = model.end_words;
+    if (fill_macro && !ends.empty() && is_fill_macro_name("/" + std::string(p.end_words[0])))
+      ends[0] = p.end_words[0];
+    const bool optional_left_out = last && side == words_of::input &&
+                                   p.end_words.size() + 1 == ends.size() &&
+                                   std::equal(p.end_words.begin(), p.end_words.end(), ends.begin());
+    if (p.end_words != ends && !optional_left_out)
+      return "polygon " + std::to_string(i + 1) + " ends with other words";
+    if (p.moveto != model.moveto || std::any_of(p.linetos.begin(), p.linetos.end(),
+                                                [&](std::string_view w) { return w != lineto; }))
+      return "polygon " + std::to_string(i + 1) + " is drawn with other words";
+  }
+  return "";
 }
 
 // -------- the repaired file, piece by piece
@@ -271,12 +317,19 @@ class layout_check {
   std::string fault;
 };
 
-std::string group_fault(const group_seen& g, std::string_view text, std::string_view out) {
+std::string group_fault(const group_seen& g, std::string_view text, std::string_view out,
+                        bool remove_mesh) {
   if (!g.fault.empty())
     return g.fault;
   const polygons_read input = read_polygons(text, g.first, g.end.offset);
   if (!input.fault.empty())
     return "the group's input does not read as polygons: " + input.fault;
+  if (input.polygons.size() < 2)
+    return "a group of " + std::to_string(input.polygons.size()) + " polygon";
+  if (std::string fault =
+          words_fault(input, input.polygons[0], first_lineto(input), words_of::input);
+      !fault.empty())
+    return "the group's input is not one run: " + fault;
   const std::string_view written = out.substr(g.output_from, g.output_to - g.output_from);
   if (written.empty() || written.front() != ' ' || (written.size() > 1 && written[1] == ' '))
     return "the group's text does not begin with one space: " + excerpt(written);
@@ -285,13 +338,18 @@ std::string group_fault(const group_seen& g, std::string_view text, std::string_
   const polygons_read output = read_polygons(written, token_position{1, 1}, written.size());
   if (!output.fault.empty())
     return "the group's text does not read back as paths: " + output.fault;
-  if (static_cast<std::int32_t>(output.rings.size()) != g.paths_written)
-    return "the group's text holds " + std::to_string(output.rings.size()) + " paths, not " +
+  if (static_cast<std::int32_t>(output.polygons.size()) != g.paths_written)
+    return "the group's text holds " + std::to_string(output.polygons.size()) + " paths, not " +
            std::to_string(g.paths_written);
-  for (const std::vector<key_point>& ring : output.rings) {
-    if (ring.size() < 3)
-      return "a path of " + std::to_string(ring.size()) + " points is written";
+  for (const polygon_read& path : output.polygons) {
+    if (path.ring.size() < 3)
+      return "a path of " + std::to_string(path.ring.size()) + " points is written";
   }
+  if (std::string fault =
+          words_fault(output, input.polygons[0], first_lineto(input),
+                      remove_mesh ? words_of::written_with_fill_macro : words_of::written);
+      !fault.empty())
+    return "the group's paths are not written with its words: " + fault;
   if (covered_area(input) != g.covered_queued)
     return "cleaning the polygons changed the area they cover: " + to_string(covered_area(input)) +
            " became " + to_string(g.covered_queued);
@@ -334,7 +392,7 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
         return number + " is not written";
       return check.at == out.size() ? "" : "output follows the stop in " + number;
     }
-    if (std::string fault = group_fault(g, text, out); !fault.empty())
+    if (std::string fault = group_fault(g, text, out, s.remove_mesh); !fault.empty())
       return number + ": " + fault;
     check.at = g.output_to;
     before = g.end.offset;
