@@ -491,6 +491,14 @@ void change_tile(std::vector<grid_point>& ring, unsigned char change) {
   }
 }
 
+// How a changed tile ends, from bits 5-7 of its change byte: mostly as the others do; now and
+// then without the fill, so that the next tile may continue its path, or without any end word.
+std::string_view tile_end(unsigned char change) {
+  static constexpr std::array<std::string_view, 8> ends = {"h f\n", "h f\n", "h f\n", "h f\n",
+                                                           "h f\n", "h\n",   "\n",    "f\n"};
+  return ends[change >> 5];
+}
+
 }  // namespace
 
 std::string polygons_text(std::string_view bytes) {
@@ -501,15 +509,19 @@ std::string polygons_text(std::string_view bytes) {
   for (std::size_t i = 0, tiles = 0; i < bytes.size() && tiles < max_tiles; ++tiles) {
     const auto head = static_cast<unsigned char>(bytes[i++]);
     std::vector<grid_point> ring = tile(head);
-    if ((head & 0x40) && i < bytes.size())
-      change_tile(ring, static_cast<unsigned char>(bytes[i++]));
+    std::string_view end = "h f\n";
+    if ((head & 0x40) && i < bytes.size()) {
+      const auto change = static_cast<unsigned char>(bytes[i++]);
+      change_tile(ring, change);
+      end = tile_end(change);
+    }
     if ((head & 0xc0) == 0x80)
       text += "0.5 setgray\n";
     for (std::size_t k = 0; k < ring.size(); ++k) {
       text +=
           coordinate_text(ring[k].x) + ' ' + coordinate_text(ring[k].y) + (k == 0 ? " m " : " l ");
     }
-    text += "h f\n";
+    text += end;
   }
   return text + "showpage\n";
 }

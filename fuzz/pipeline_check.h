@@ -25,9 +25,9 @@ struct check_tally {
 run_settings settings_for(unsigned char byte);
 
 // A file of at most 300 tiles "x y m x y l ... h f", one to a line, made from `bytes`: per tile
-// a head byte (its shape and cell; bit 6: the next byte changes one corner; bit 7 alone: a colour
-// change before it). Shared edges, overlaps, spikes and collinear points come far more often
-// than from text.
+// a head byte (its shape and cell; bit 6: the next byte changes one corner and may change the
+// end words; bit 7 alone: a colour change before it). Shared edges, overlaps, spikes and collinear
+// points come far more often than from text.
 std::string polygons_text(std::string_view bytes);
 
 // Repairs `input` (its first byte the settings, the rest the file) and checks the result: the
