@@ -234,15 +234,18 @@ TEST(DisplayDts, CountFillsAtMostTenColumns) {
 std::string runs_found_one_start_at_a_time(const token_list& list, std::int32_t min_sep_toks) {
   std::ostringstream runs;
   drawing_token_set candidate;
+  const counted_data data(list);
   token_position start = list.front();
   token t;
   while (!list.is_end(start)) {
-    run_walk_result walk = run_walk(list, start, min_sep_toks, candidate);
+    run_walk_result walk = run_walk(list, start, min_sep_toks, data, candidate);
     if (walk.n_polygons >= 2) {
       display_dts(candidate, true, runs);
       start = walk.after_run_end;
     } else {
-      list.next_token(start, t);
+      token_position at = start;
+      list.next_token(at, t);
+      start = data.begins_stretch(t) ? data.after_stretch(t) : at;
     }
   }
   return runs.str();
@@ -283,7 +286,10 @@ std::string random_figure(std::mt19937& random) {
                                        "1 2 m 3 4 l f",
                                        "9 9 m 8 8 l h",
                                        "\n",
-                                       "\n\n"};
+                                       "\n\n",
+                                       "<</Length 9>>stream\n",
+                                       ">>\nstream",
+                                       "endstream"};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(0, 40);
   std::string text;

@@ -60,8 +60,9 @@ const std::vector<figure_case> figure_cases = {
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
     // polygon stands alone.
     {"tests/figures/mpl_hexbin_pdf.eps", outcome::unchanged},
-    // Open cells ended by `f` alone: no run with two end words.
-    {"tests/figures/mpl_polar_pdf.eps", outcome::no_operators},
+    // Open cells ended by `f` alone: no run with two end words, so the scan looks again for
+    // runs with one.
+    {"tests/figures/mpl_polar_pdf.eps", outcome::rewritten},
     // Ticks as `x y m x y l S`: with one end word they make runs, all stroked.
     {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill, {"-s1"}},
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
