@@ -64,6 +64,7 @@ const std::vector<figure_case> figure_cases = {
     // runs with one.
     {"tests/figures/mpl_polar_pdf.eps", outcome::rewritten},
     // Ticks as `x y m x y l S`: with one end word they make runs, all stroked.
+    {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill, {"-s1"}},
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
     // the border's `M L stroke`, with one end word.
@@ -80,15 +81,18 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/r_image.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
     // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps):
-    // no moveto or lineto word among the cells; through PDF the triangles are open, `m l l f`.
+    // no moveto or lineto word among the cells.
     {"tests/figures/oct_pcolor.eps", outcome::no_operators},
     {"tests/figures/oct_surf.eps", outcome::no_operators},
-    {"tests/figures/oct_pcolor_pdf.eps", outcome::no_operators},
+    // Through PDF the triangles are open, `m l l f`: runs with one end word, which the scan
+    // looks for when none has two.
+    {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
     // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
-    // BoxColFill`: no moveto or lineto word among the cells.
-    {"tests/figures/r_image_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_levelplot_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_image_cairo.eps", outcome::no_operators},
+    // BoxColFill`: no moveto or lineto word among the cells. R's axis ticks, `m l S`, make
+    // runs with one end word, all stroked.
+    {"tests/figures/r_image_pdf.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_levelplot_pdf.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_image_cairo.eps", outcome::not_absolute_fill},
     {"tests/figures/gnuplot_tiles_pdf.eps", outcome::no_operators},
     {"tests/figures/gnuplot_tiles_cairo.eps", outcome::no_operators},
     {"tests/figures/gnuplot_boxes_pdf.eps", outcome::no_operators},
@@ -96,8 +100,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
     {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::no_operators},
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
-    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
-    {"tests/figures/r_filled_contour_cairo.eps", outcome::no_operators},
+    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells;
+    // the runs with one end word are stroked ticks.
+    {"tests/figures/r_filled_contour_cairo.eps", outcome::not_absolute_fill},
 };
 
 bool is_refusal(outcome o) {
@@ -187,8 +192,12 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
-  return fs::path(c.file).stem().string() + (remove_mesh ? "_mesh_removed" : "");
+  std::string name = fs::path(c.file).stem().string();
+  for (const std::string& option : c.options)
+    name.append("_").append(option, 1);
+  return name.append(remove_mesh ? "_mesh_removed" : "");
 }
 
 using figure_run = std::tuple<figure_case, bool>;
@@ -256,6 +265,7 @@ TEST(RealFigures, EveryCommittedFigureHasACase) {
     listed.push_back(c.file);
   std::sort(committed.begin(), committed.end());
   std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   EXPECT_EQ(listed, committed);
 }
 
