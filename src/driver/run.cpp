@@ -24,11 +24,18 @@ std::int64_t file_size(const std::string& name) {
 }
 
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
-// comment unless the file's own identical definition comes next anyway.
+// comment unless the file's own identical definition comes next anyway. End words that do more
+// than close and fill (set the fill colour, say) go inside a macro of their own, which outlines
+// each polygon in the colour they fill it with.
 void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
                        output_unit& unit, std::ostream& console) {
-  sfm_result sfm = sfm_setup(list, verbose, console);
+  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
+  sfm_result sfm = keeps_colours
+                       ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
+                       : sfm_setup(list, verbose, console);
   out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
+  if (keeps_colours)
+    out_dt.further_end_words.clear();
   if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
     destroy(sfm.sfm_macro);
   } else {
