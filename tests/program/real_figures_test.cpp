@@ -87,6 +87,13 @@ const std::vector<figure_case> figure_cases = {
     // Through PDF the triangles are open, `m l l f`: runs with one end word, which the scan
     // looks for when none has two.
     {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
+    // The same for the surf, whose mesh lines are stroked between its triangles in another
+    // colour than they are filled with: with -r each triangle must keep its fill colour.
+    {"tests/figures/oct_surf_pdf.eps", outcome::rewritten},
+    // Its PDF through eps2write: every triangle inside a stream of counted length, which no
+    // run may touch, with one end word or two.
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators},
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators, {"-s1"}},
     // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
     // BoxColFill`: no moveto or lineto word among the cells. R's axis ticks, `m l S`, make
     // runs with one end word, all stroked.
