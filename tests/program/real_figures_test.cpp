@@ -48,6 +48,10 @@ const std::vector<figure_case> figure_cases = {
     // Bands with holes after simple regions of their colour (`A h f B h f C h D h f`): a hole
     // rewritten as a polygon of its own would be filled.
     {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten},
+    // With one end word the rings `m l ... h` run on, but `h` only closes them: the fill comes
+    // after the last ring of a region, so the set of `h` alone must not win.
+    {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten, {"-s1"}},
+    {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged, {"-s1"}},
     // Long runs of one colour whose polygons share their edges (make_merge_figures.py):
     // triangles in height bands, hexagons, squares drawn either way round from any corner, and
     // squares around a hole that no merge may fill.
@@ -72,6 +76,8 @@ const std::vector<figure_case> figure_cases = {
     // matplotlib's own EPS: every cell in its own gsave and clip; the only run is the stroked
     // axes frame.
     {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill},
+    // Its band rings `m l ... cl` (closepath) are filled only after the last ring.
+    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill, {"-s1"}},
     {"tests/figures/mpl_hexbin.eps", outcome::not_absolute_fill},
     {"tests/figures/mpl_pcolormesh.eps", outcome::not_absolute_fill},
     // R's PostScript device: `l` is rlineto.
