@@ -52,27 +52,24 @@ class walk {
 };
 
 void walk::run() {
+  const bool any_counted_data = !data_.empty();
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
     token_position after = list_.front();
     token_position after_last_fill = after;
-    token_position here = after;
     bool broke = false;
     bool at_counted_data = false;
     while (!broke && list_.next_token(after, t)) {
-      at_counted_data = data_.begins_stretch(t);
+      at_counted_data = any_counted_data && t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       if (step == recognised::completes_polygon)
         after_last_fill = after;
       broke = step == recognised::breaks;
-      if (!broke)
-        here = after;
     }
     if (recogniser.polygons() >= 2) {
       process_group(after_last_fill);
     } else if (at_counted_data) {
-      copy_front_through(here);
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
       copy_front_through(after);
@@ -86,9 +83,12 @@ void walk::run() {
   }
 }
 
-// Counted data stays byte for byte as it is, its layout included, so that its stated length
-// still holds.
+// Copies the front up to the counted data that `first` begins, and then the data byte for byte
+// as it is, its layout included, so that its stated length still holds.
 void walk::copy_counted_data(const token& first) {
+  const std::size_t text_offset = static_cast<std::size_t>(first.text.data() - list_.text().data());
+  copy_front_through(
+      {text_offset - static_cast<std::size_t>(first.leading_spaces), first.line_number});
   const token_position from = list_.front();
   const token_position end = data_.after_stretch(first);
   unit_.put(list_.text().substr(from.offset, end.offset - from.offset));

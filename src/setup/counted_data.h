@@ -17,6 +17,8 @@ class counted_data {
   // Finds every stretch from list.front() on; the list must outlive this.
   explicit counted_data(const token_list& list);
 
+  bool empty() const { return stretches_.empty(); }
+
   // Whether `t`, a token read from the list, begins a stretch.
   bool begins_stretch(const token& t) const {
     return !stretches_.empty() && t.text.ends_with("stream") && find(t) != nullptr;

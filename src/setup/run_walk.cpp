@@ -217,6 +217,11 @@ run_walk_result run_walk(const token_list& list, token_position start, std::int3
   run_walker walker(start, min_sep_toks, candidate);
   token_position at = start;
   token t;
+  if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
+    while (list.next_token(at, t) && walker.take(t, at)) {
+    }
+    return walker.result();
+  }
   for (token_position here = at; list.next_token(at, t); here = at) {
     if (data.begins_stretch(t)) {
       walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
