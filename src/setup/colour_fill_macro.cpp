@@ -30,14 +30,14 @@ const std::vector<token>& head_chain() {
   return chain;
 }
 
-// "gsave 0 setlinewidth ustroke grestore} bind def" and the line end.
+// "gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def" and the line end.
 const std::vector<token>& tail_chain() {
   static const std::vector<token> chain =
-      tokenize(" gsave 0 setlinewidth ustroke grestore} bind def", -1);
+      tokenize(" gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def", -1);
   return chain;
 }
 
-constexpr std::size_t body_tail_size = 5;
+constexpr std::size_t body_tail_size = 8;
 
 }  // namespace
 

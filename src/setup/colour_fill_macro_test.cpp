@@ -38,7 +38,7 @@ const close_and_fill_case close_and_fill_cases[] = {
     {"a later end word that does more", "/f {fill} def /n {newpath} def", "m l h f n", false},
     {"the colour-keeping fill macro around a colour",
      "/f {fCol fill} def "
-     "/sfm {closepath false upath f gsave 0 setlinewidth ustroke grestore} def",
+     "/sfm {closepath false upath f gsave 0 setlinewidth [] 0 setdash ustroke grestore} def",
      "m l sfm", false},
     {"a word of unknown meaning", "/f {fill", "m l h f", false},
     {"counted data defines nothing", "<<>>stream /f {fCol fill} def endstream", "m l h f", true},
@@ -66,8 +66,9 @@ TEST(ColourFillMacro, DefinitionHoldsTheEndWordsOnOneLine) {
   t[3].kind = optional_end_token;
   const drawing_tokens dt{t[0], t[1], t[2], {t[3]}};
   const std::vector<token> chain = colour_fill_definition_chain(dt);
-  EXPECT_EQ(written(chain),
-            " {closepath false upath h f gsave 0 setlinewidth ustroke grestore} bind def\n");
+  EXPECT_EQ(
+      written(chain),
+      " {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def\n");
   for (const token& word : chain) {
     EXPECT_EQ(word.line_number, -1);
     EXPECT_NE(word.kind, optional_end_token);
@@ -78,11 +79,13 @@ TEST(ColourFillMacro, TheFilesOwnCopyOfTheDefinitionIsNative) {
   const drawing_tokens dt = words("m l h f");
   token_list list(
       "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n"
-      "/sfmx {closepath false upath\nh f gsave 0 setlinewidth ustroke grestore}bind def\n");
+      "/sfmx {closepath false upath\nh f gsave 0 setlinewidth [] 0 setdash ustroke grestore}bind "
+      "def\n");
   std::ostringstream console;
   sfm_result sfm = sfm_setup(list, colour_fill_definition_chain(dt), false, console);
   EXPECT_EQ(written(sfm.sfm_macro),
-            "/sfmx {closepath false upath h f gsave 0 setlinewidth ustroke grestore} bind def\n");
+            "/sfmx {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} "
+            "bind def\n");
   ASSERT_TRUE(sfm.sfm_start_locator);
   EXPECT_EQ(sfm.sfm_start_locator->line_number, 2);
   EXPECT_EQ(console.str(),

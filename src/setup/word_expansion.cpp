@@ -35,8 +35,8 @@ bool holds_fill_macro_body(const word_definition& procedure, const token_list& l
 }
 
 // For a procedure that holds the body of the colour-keeping fill procedure, "closepath false
-// upath", the end words, then "gsave 0 setlinewidth ustroke grestore": the stretch of the end
-// words, [from, to).
+// upath", the end words, then "gsave 0 setlinewidth [] 0 setdash ustroke grestore": the stretch of
+// the end words, [from, to).
 struct end_words_stretch {
   token_position from;
   token_position to;
