@@ -13,7 +13,7 @@
 #include "param/fatal.h"
 #include "paths/coordinate_key.h"
 #include "paths/signed_area.h"
-#include "setup/sfm_setup.h"
+#include "setup/counted_data.h"
 #include "support/written_back.h"
 #include "tokens/string_utils.h"
 #include "tokens/token_list.h"
@@ -127,7 +127,12 @@ area twice_area(const std::vector<key_point>& ring) {
   return sum;
 }
 
-bool is_fill_macro_name(std::string_view name);
+// The fill macro the written paths end with: its name without the "/", and whether it keeps
+// the file's colours, when its name alone ends a path.
+struct fill_macro {
+  std::string name;
+  bool keeps_colours = false;
+};
 
 // One polygon as read: its points and its words.
 struct polygon_read {
@@ -203,21 +208,19 @@ area covered_area(const polygons_read& read) {
 
 // The words of the group's first polygon and its first lineto word, which every polygon of a
 // group uses: in the input only the last may end without the last end word, which is then
-// optional; written paths carry every end word, with the fill macro its name in place of the
-// first.
-enum class words_of { input, written, written_with_fill_macro };
-
+// optional; written paths carry every end word, with the fill macro (`macro` not null) its name
+// in place of the first, or alone.
 std::string words_fault(const polygons_read& read, const polygon_read& model,
-                        std::string_view lineto, words_of side) {
-  const bool fill_macro = side == words_of::written_with_fill_macro;
+                        std::string_view lineto, bool input, const fill_macro* macro) {
+  std::vector<std::string_view> ends = model.end_words;
+  if (macro && macro->keeps_colours)
+    ends = {macro->name};
+  else if (macro)
+    ends[0] = macro->name;
   for (std::size_t i = 0; i < read.polygons.size(); ++i) {
     const polygon_read& p = read.polygons[i];
     const bool last = i + 1 == read.polygons.size();
-    std::vector<std::string_view> ends = model.end_words;
-    if (fill_macro && !ends.empty() && is_fill_macro_name("/" + std::string(p.end_words[0])))
-      ends[0] = p.end_words[0];
-    const bool optional_left_out = last && side == words_of::input &&
-                                   p.end_words.size() + 1 == ends.size() &&
+    const bool optional_left_out = last && input && p.end_words.size() + 1 == ends.size() &&
                                    std::equal(p.end_words.begin(), p.end_words.end(), ends.begin());
     if (p.end_words != ends && !optional_left_out)
       return "polygon " + std::to_string(i + 1) + " ends with other words";
@@ -249,35 +252,58 @@ std::size_t leading_comments_end(std::string_view text) {
   return start;
 }
 
-constexpr std::string_view fill_macro_body =
-    " {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n";
-
 bool is_fill_macro_name(std::string_view name) {
   return name.substr(0, 4) == "/sfm" && name.find_first_not_of('x', 4) == std::string_view::npos;
 }
 
-// The fill macro's definition line at `at` of the repaired file, if one stands there.
-std::optional<std::string_view> fill_macro_line(std::string_view out, std::size_t at) {
-  const std::size_t space = out.find(' ', at);
-  if (space == std::string_view::npos || !is_fill_macro_name(out.substr(at, space - at)) ||
-      out.substr(space, fill_macro_body.size()) != fill_macro_body)
-    return std::nullopt;
-  return out.substr(at, space - at + fill_macro_body.size());
+// The tokens of `text` from `from` through the first "def", or up to 64 of them.
+std::vector<token> definition_tokens(std::string_view text, std::size_t from) {
+  std::vector<token> tokens;
+  token t;
+  for (token_position at{from, 1}; tokens.size() < 64 && read_token(text, true, at, t);) {
+    tokens.push_back(t);
+    if (t.kind == word_token && t.text == "def")
+      break;
+  }
+  return tokens;
 }
 
-// Whether the tokens from `from` on are a definition of the fill macro, layout aside, under
-// `name` (any of the macro's names when empty).
-bool starts_with_fill_macro(std::string_view text, std::size_t from, std::string_view name) {
-  token_position at{from, 1};
-  token t;
-  if (!read_token(text, true, at, t) || t.kind != word_token ||
-      !(name.empty() ? is_fill_macro_name(t.text) : t.text == name))
-    return false;
-  for (const token& word : sfm_definition_chain()) {
-    if (!read_token(text, true, at, t) || !tok_eq_tok(t, word))
-      return false;
+// "/sfm... {closepath ... } bind def", as the program defines its fill macros.
+bool is_fill_macro_definition(const std::vector<token>& d) {
+  return d.size() >= 5 && d[0].kind == word_token && is_fill_macro_name(d[0].text) &&
+         d[1].text == "{" && d[2].text == "closepath" && d[d.size() - 2].text == "bind" &&
+         d.back().text == "def";
+}
+
+fill_macro macro_of(const std::vector<token>& d) {
+  fill_macro macro{std::string(d[0].text.substr(1))};
+  macro.keeps_colours =
+      std::any_of(d.begin(), d.end(), [](const token& t) { return t.text == "upath"; });
+  return macro;
+}
+
+bool same_tokens(const std::vector<token>& a, const std::vector<token>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](const token& x, const token& y) { return tok_eq_tok(x, y); });
+}
+
+// With mesh removal the fill macro's definition line stands at the cursor, unless the file's own
+// copy of it comes next; `from` is the list's front.
+std::optional<fill_macro> take_fill_macro(std::string_view text, std::size_t from,
+                                          std::string_view out, std::size_t& at) {
+  const std::size_t line_end = out.find('\n', at);
+  const std::string_view line =
+      line_end == std::string_view::npos ? std::string_view() : out.substr(at, line_end + 1 - at);
+  const std::vector<token> written = definition_tokens(line, 0);
+  const std::vector<token> own = definition_tokens(text, from);
+  if (is_fill_macro_definition(written) && line.ends_with("bind def\n") &&
+      !same_tokens(written, own)) {
+    at += line.size();
+    return macro_of(written);
   }
-  return true;
+  if (is_fill_macro_definition(own))
+    return macro_of(own);
+  return std::nullopt;
 }
 
 std::string processing_comment_fault(std::string_view out, std::size_t& at, std::int32_t m) {
@@ -318,7 +344,7 @@ class layout_check {
 };
 
 std::string group_fault(const group_seen& g, std::string_view text, std::string_view out,
-                        bool remove_mesh) {
+                        const fill_macro* macro) {
   if (!g.fault.empty())
     return g.fault;
   const polygons_read input = read_polygons(text, g.first, g.end.offset);
@@ -326,8 +352,7 @@ std::string group_fault(const group_seen& g, std::string_view text, std::string_
     return "the group's input does not read as polygons: " + input.fault;
   if (input.polygons.size() < 2)
     return "a group of " + std::to_string(input.polygons.size()) + " polygon";
-  if (std::string fault =
-          words_fault(input, input.polygons[0], first_lineto(input), words_of::input);
+  if (std::string fault = words_fault(input, input.polygons[0], first_lineto(input), true, nullptr);
       !fault.empty())
     return "the group's input is not one run: " + fault;
   const std::string_view written = out.substr(g.output_from, g.output_to - g.output_from);
@@ -345,9 +370,7 @@ std::string group_fault(const group_seen& g, std::string_view text, std::string_
     if (path.ring.size() < 3)
       return "a path of " + std::to_string(path.ring.size()) + " points is written";
   }
-  if (std::string fault =
-          words_fault(output, input.polygons[0], first_lineto(input),
-                      remove_mesh ? words_of::written_with_fill_macro : words_of::written);
+  if (std::string fault = words_fault(output, input.polygons[0], first_lineto(input), false, macro);
       !fault.empty())
     return "the group's paths are not written with its words: " + fault;
   if (covered_area(input) != g.covered_queued)
@@ -362,17 +385,39 @@ std::string group_fault(const group_seen& g, std::string_view text, std::string_
   return "";
 }
 
+// The text of [from, to) outside the groups as the walk writes it: counted data byte for byte,
+// the rest as lines are written back. `list` holds the text, its front where the walk began.
+std::string outside_text(const token_list& list, const counted_data& data, std::size_t from,
+                         std::size_t to, bool ends_file) {
+  const std::string_view text = list.text();
+  std::string written;
+  std::size_t copied = from;
+  token t;
+  for (token_position at{from, 1}; at.offset < to && list.next_token(at, t);) {
+    if (!data.begins_stretch(t))
+      continue;
+    const std::size_t start = static_cast<std::size_t>(t.text.data() - text.data()) -
+                              static_cast<std::size_t>(t.leading_spaces);
+    written += testing::as_written_back(text.substr(copied, start - copied), false);
+    at = data.after_stretch(t);
+    written += text.substr(start, at.offset - start);
+    copied = at.offset;
+  }
+  return written + testing::as_written_back(text.substr(copied, to - copied), ends_file);
+}
+
 // Everything after the processing comment; `from` is the list's front.
 std::string walk_fault(const run_settings& s, int status, std::string_view text, std::size_t from,
                        const std::vector<group_seen>& groups, layout_check& check) {
+  token_list list{std::string(text)};
+  list.set_front({from, 1});
+  list.condense_null_tokens();
+  const counted_data data(list);
   const std::string_view out = check.out_;
+  std::optional<fill_macro> macro;
   if (s.remove_mesh) {
-    const std::optional<std::string_view> line = fill_macro_line(out, check.at);
-    const std::string_view name = line ? line->substr(0, line->find(' ')) : std::string_view();
-    // Without a line of its own, the file's own copy of the definition comes next.
-    if (line && !starts_with_fill_macro(text, from, name))
-      check.at += line->size();
-    else if (!line && !starts_with_fill_macro(text, from, ""))
+    macro = take_fill_macro(text, from, out, check.at);
+    if (!macro)
       return "no fill macro definition after the processing comment";
   }
   std::size_t before = from;
@@ -381,7 +426,7 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
     const std::string number = "group " + std::to_string(k + 1);
     if (g.first.offset < before || g.end.offset <= g.first.offset)
       return number + " is out of order";
-    if (!check.expect(testing::as_written_back(text.substr(before, g.first.offset - before), false),
+    if (!check.expect(outside_text(list, data, before, g.first.offset, false),
                       "the text before " + number))
       return check.fault;
     if (check.at != g.output_from)
@@ -392,14 +437,14 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
         return number + " is not written";
       return check.at == out.size() ? "" : "output follows the stop in " + number;
     }
-    if (std::string fault = group_fault(g, text, out, s.remove_mesh); !fault.empty())
+    if (std::string fault = group_fault(g, text, out, macro ? &*macro : nullptr); !fault.empty())
       return number + ": " + fault;
     check.at = g.output_to;
     before = g.end.offset;
   }
   if (status != exit_success)
     return "a fatal stop outside every merge";
-  if (!check.expect(testing::as_written_back(text.substr(before), true), "the text at the end"))
+  if (!check.expect(outside_text(list, data, before, text.size(), true), "the text at the end"))
     return check.fault;
   return check.at == out.size()
              ? ""
@@ -534,6 +579,7 @@ run_settings settings_for(unsigned char byte) {
   s.repaired_filename = "fuzz_r.eps";
   s.m = m_values[byte & 7];
   s.min_sep_toks = min_sep_toks_values[(byte >> 3) & 3];
+  s.min_sep_toks_given = ((byte >> 3) & 3) != 0;
   s.remove_mesh = (byte & 0x20) != 0;
   s.verbose = (byte & 0x40) != 0;
   return s;

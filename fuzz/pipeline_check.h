@@ -19,9 +19,9 @@ struct check_tally {
   std::int64_t mergers = 0;  // paths absorbed by merging, over all groups
 };
 
-// The settings an input's first byte selects: m from bits 0-2, min_sep_toks from bits 3-4,
-// remove_mesh bit 5, verbose bit 6. With bit 7 the rest of the input is not the file itself but
-// describes polygons, as polygons_text reads them.
+// The settings an input's first byte selects: m from bits 0-2; min_sep_toks from bits 3-4 (0:
+// the default, 1 to 3: given as 2, 1 and 3); remove_mesh bit 5; verbose bit 6. With bit 7 the
+// rest of the input is not the file itself but describes tiles, as polygons_text reads them.
 run_settings settings_for(unsigned char byte);
 
 // A file of at most 300 tiles "x y m x y l ... h f", one to a line, made from `bytes`: per tile

@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -17,18 +15,19 @@
 namespace tilefuse {
 namespace {
 
-std::int64_t file_size(const std::string& name) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(name, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
-
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
-// comment unless the file's own identical definition comes next anyway.
+// comment unless the file's own identical definition comes next anyway. End words that do more
+// than close and fill (set the fill colour, say) go inside a macro of their own, which outlines
+// each polygon in the colour they fill it with.
 void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
                        output_unit& unit, std::ostream& console) {
-  sfm_result sfm = sfm_setup(list, verbose, console);
+  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
+  sfm_result sfm = keeps_colours
+                       ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
+                       : sfm_setup(list, verbose, console);
   out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
+  if (keeps_colours)
+    out_dt.further_end_words.clear();
   if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
     destroy(sfm.sfm_macro);
   } else {
@@ -36,13 +35,27 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
   }
 }
 
+// Without -s, figures whose polygons all end with one word are still repaired: the scan for
+// two end words is tried first, and only the scan for one reports a failure.
+drawing_tokens scan_drawing_tokens(const token_list& list, run_settings& s, std::ostream& console) {
+  if (s.min_sep_toks_given || s.min_sep_toks != 2)
+    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  try {
+    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  } catch (const no_drawing_operators&) {
+    console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
+  }
+  s.min_sep_toks = 1;
+  return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+}
+
 // Returns the number of bytes read: the input's size, also when it is not a regular file.
-std::int64_t repair(const run_settings& s, token_list list, output_unit& unit,
-                    std::ostream& console, group_watch* watch = nullptr) {
+std::int64_t repair(run_settings s, token_list list, output_unit& unit, std::ostream& console,
+                    group_watch* watch = nullptr) {
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
-  drawing_tokens dt = drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  drawing_tokens dt = scan_drawing_tokens(list, s, console);
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
@@ -51,39 +64,24 @@ std::int64_t repair(const run_settings& s, token_list list, output_unit& unit,
   return static_cast<std::int64_t>(list.text().size());
 }
 
-// Flushes what was written before a fatal stop. When that write fails too, both are reported.
-[[noreturn]] void stop_after_flush(output_unit& unit, const fatal_error& stop) {
-  try {
-    unit.flush();
-  } catch (const fatal_error& write_failure) {
-    throw fatal_error(std::string(stop.what()) + write_failure.what());
-  }
-  throw stop;
-}
-
+// A fatal stop on the way unwinds through `repaired`, which removes what was written.
 int run_settings_given(const run_settings& s, std::ostream& console) {
   file_descriptor input(open_input(s.filename));
-  file_descriptor output(create_repaired_file(s.repaired_filename, input.get()));
-  output_unit unit(output.get(), s.repaired_filename);
+  repaired_file repaired(s.repaired_filename, input.get());
+  output_unit unit(repaired.fd(), s.repaired_filename);
   const std::int64_t cs = clock_milliseconds();
   std::int64_t if_size = 0;
   try {
     if_size = repair(s, tokenize_file(input.get(), console), unit, console);
+    unit.flush();
   } catch (const std::bad_alloc&) {
-    stop_after_flush(unit, fatal("out of memory; the repaired file is incomplete."));
-  } catch (const fatal_error& stop) {
-    stop_after_flush(unit, stop);
+    throw fatal("out of memory; no repaired file was written.");
   }
   console << nl << "Repaired filename is '" << s.repaired_filename << "'" << nl;
   const std::int64_t ce = clock_milliseconds();
   input.close();
-  unit.flush();
-  if (!output.close()) {
-    throw fatal("cannot write '" + s.repaired_filename + "': " + std::strerror(errno) +
-                "; the repaired file is incomplete.");
-  }
-  console << elapsed_time_line(cs, ce) << nl
-          << reduction_line(if_size, file_size(s.repaired_filename)) << nl;
+  const std::int64_t of_size = repaired.put_in_place();
+  console << elapsed_time_line(cs, ce) << nl << reduction_line(if_size, of_size) << nl;
   return exit_success;
 }
 
