@@ -32,10 +32,11 @@ std::string polygons_text(std::string_view bytes);
 
 // Repairs `input` (its first byte the settings, the rest the file) and checks the result: the
 // exit status is 0 or a reported fatal stop; the text outside the groups reaches the repaired
-// file in order, as the tokenizer writes a line back; each group is written in its place after
-// one space and reads back as the paths that were merged; cleaning, merging and writing leave the
-// area the group's polygons cover unchanged (exactly, on the integer keys). After a fatal stop
-// the file holds what was written before it. Returns what went wrong; empty when all held.
+// file in order, as the tokenizer writes a line back (counted data byte for byte); each group is
+// one run of polygons, written in its place after one space, and reads back as the paths that
+// were merged, with the group's words; cleaning, merging and writing leave the area the group's
+// polygons cover unchanged (exactly, on the integer keys). After a fatal stop the file holds
+// what was written before it. Returns what went wrong; empty when all held.
 std::string check_input(std::string_view input, check_tally& tally);
 
 // One line: the tally's counts.
