@@ -6,11 +6,13 @@
 #include <new>
 
 #include "driver/files.h"
+#include "driver/form_walk.h"
 #include "driver/polygon_walk.h"
 #include "driver/run_report.h"
 #include "driver/settings.h"
 #include "param/fatal.h"
 #include "param/param.h"
+#include "setup/polygon_forms.h"
 #include "setup/setup.h"
 #include "tokens/tokens.h"
 
@@ -24,16 +26,51 @@ std::int64_t file_size(const std::string& name) {
 }
 
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
-// comment unless the file's own identical definition comes next anyway.
-void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
-                       output_unit& unit, std::ostream& console) {
+// comment unless the file's own identical definition comes next anyway. Returns its name.
+std::string_view set_up_fill_macro(const token_list& list, bool verbose, output_unit& unit,
+                                   std::ostream& console) {
   sfm_result sfm = sfm_setup(list, verbose, console);
-  out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
+  const std::string_view name = sfm.sfm_macro.front().text.substr(1);  // static storage
   if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
     destroy(sfm.sfm_macro);
   } else {
     purge(sfm.sfm_macro, unit);
   }
+  return name;
+}
+
+// A file whose polygons no set of moveto, lineto and end words draws may still draw them with
+// procedures or forms of its own. Gives none when it has no run of them either.
+std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
+  polygon_forms forms = learn_polygon_forms(list);
+  if (forms.empty() || !has_form_run(list, forms))
+    return std::nullopt;
+  console << "Looking for polygons drawn with the file's own procedures..." << nl;
+  for (const procedure_form& f : forms.procedures) {
+    console << "  " << f.procedure.n_operands << " numbers " << f.word.text;
+    for (const token& w : f.end_words)
+      console << " " << w.text;
+    console << nl;
+  }
+  if (const auto& c = forms.closing_moveto) {
+    console << "  x y " << c->moveto.text << " ... x y " << c->lineto.text << " "
+            << c->closepath.text << " x y " << c->moveto.text << " " << c->fill.text << nl;
+  }
+  return forms;
+}
+
+// The files that the drawing-operator scan refuses are tried with the forms of their own words;
+// when those find nothing either, the scan's refusal stands.
+void repair_with_forms(token_list& list, const run_settings& s, const fatal_error& refusal,
+                       output_unit& unit, std::ostream& console) {
+  std::optional<polygon_forms> forms = forms_of_own_words(list, console);
+  if (!forms)
+    throw refusal;
+  std::optional<std::string_view> fill_macro;
+  if (s.remove_mesh)
+    fill_macro = set_up_fill_macro(list, s.verbose, unit, console);
+  console << nl;
+  walk_forms(list, *forms, fill_macro, s.m, unit, console);
 }
 
 // Returns the number of bytes read: the input's size, also when it is not a regular file.
@@ -42,10 +79,16 @@ std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std:
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
-  drawing_tokens dt = drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  drawing_tokens dt;
+  try {
+    dt = drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  } catch (const fatal_error& refusal) {
+    repair_with_forms(list, s, refusal, unit, console);
+    return static_cast<std::int64_t>(list.text().size());
+  }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
-    set_up_fill_macro(list, out_dt, s.verbose, unit, console);
+    out_dt.end.text = set_up_fill_macro(list, s.verbose, unit, console);
   console << nl;
   walk_token_list(list, dt, out_dt, s.m, unit, console);
   return static_cast<std::int64_t>(list.text().size());

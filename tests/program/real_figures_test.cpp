@@ -55,6 +55,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/merge_hexagons.eps", outcome::rewritten},
     {"tests/figures/merge_squares.eps", outcome::rewritten},
     {"tests/figures/merge_annulus.eps", outcome::rewritten},
+    // Cells drawn by the device's rectangle procedure (`x y w h r p2`), whose drawing the file's
+    // definitions give; the ticks move relatively and are left alone.
+    {"tests/figures/r_image.eps", outcome::rewritten},
     // Each band is one path, its holes further subpaths; no two simple regions follow each other.
     {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged},
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
@@ -75,8 +78,6 @@ const std::vector<figure_case> figure_cases = {
     // R's PostScript device: `l` is rlineto.
     {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
-    // Cells drawn by a rectangle word; the runs are the stroked relative ticks.
-    {"tests/figures/r_image.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
 };
 

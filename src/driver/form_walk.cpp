@@ -1,0 +1,240 @@
+#include "driver/form_walk.h"
+
+#include <ostream>
+#include <variant>
+#include <vector>
+
+#include "engine/v3_engine.h"
+#include "param/param.h"
+#include "paths/form_polygon.h"
+#include "paths/postscript_path.h"
+#include "queues/postscript_path_queue.h"
+#include "tokens/tokens.h"
+
+namespace tilefuse {
+namespace {
+
+using form_ref = std::variant<const procedure_form*, const closing_moveto_form*>;
+
+bool read_polygon(const token_list& list, token_position& at, form_ref form,
+                  form_polygon& polygon) {
+  return std::visit([&](auto* f) { return read_form_polygon(list, at, *f, polygon); }, form);
+}
+
+const drawing_tokens& out_words(form_ref form) {
+  return std::visit([](auto* f) -> const drawing_tokens& { return f->out; }, form);
+}
+
+bool fill_macro_fits(form_ref form) {
+  return std::visit([](auto* f) { return f->fill_macro_fits; }, form);
+}
+
+// A procedure that clears the path before it draws does not add its polygon to a path left
+// standing before it (a clip's, say); the first written polygon must not either.
+bool starts_afresh(form_ref form) {
+  const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
+  return p && (*p)->procedure.starts_afresh;
+}
+
+std::vector<form_ref> form_refs(const polygon_forms& forms) {
+  std::vector<form_ref> refs;
+  for (const procedure_form& f : forms.procedures)
+    refs.push_back(&f);
+  if (forms.closing_moveto)
+    refs.push_back(&*forms.closing_moveto);
+  return refs;
+}
+
+struct source_range {
+  token_position from;
+  token_position to;
+};
+
+class form_walk {
+ public:
+  form_walk(token_list& list, const polygon_forms& forms,
+            std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
+            std::ostream& console)
+      : list_(list),
+        forms_(form_refs(forms)),
+        fill_macro_(fill_macro),
+        m_(m),
+        unit_(unit),
+        console_(console) {}
+
+  void run() {
+    while (!list_.empty()) {
+      token_position at = list_.front();
+      std::optional<form_ref> form = form_at(at);
+      if (form)
+        take_run(*form);
+      else
+        copy_front_token();
+    }
+  }
+
+ private:
+  std::optional<form_ref> form_at(token_position at) {
+    for (form_ref form : forms_) {
+      token_position here = at;
+      if (read_polygon(list_, here, form, polygon_))
+        return form;
+    }
+    return std::nullopt;
+  }
+
+  // Reads the polygons of `form` from the front on, building their paths as they come.
+  void take_run(form_ref form) {
+    ps_path_queue ppq;
+    init(ppq);
+    sources_.clear();
+    bool usable = true;
+    std::int64_t points = 0;
+    std::int32_t last_line = -1;
+    token_position at = list_.front();
+    while (read_polygon(list_, at, form, polygon_)) {
+      sources_.push_back({polygon_.from, polygon_.to});
+      last_line = polygon_.last_line;
+      if (usable)
+        usable = add_path(ppq, points);
+    }
+    if (sources_.size() < 2) {
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
+    ++group_number_;
+    console_ << "Group " << right_aligned(group_number_, 3) << ":"
+             << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
+             << right_aligned(last_line, 8);
+    if (!usable) {
+      console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
+               << std::flush;
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
+    console_ << " ; " << right_aligned(points, 12) << " points in "
+             << right_aligned(static_cast<std::int64_t>(sources_.size()), 7) << " paths." << nl
+             << std::flush;
+    if (ppq.n_paths >= 2) {
+      stratify(ppq, false, console_);
+      v3_process(ppq, m_, console_);
+      gather(ppq, true, console_);
+    }
+    output_unit written;
+    write_group(ppq, form, written);
+    destroy(ppq);
+    // Without mesh removal a group never comes out longer than it came in.
+    if (!fill_macro_ && written.buffered().size() + 1 > at.offset - list_.front().offset) {
+      console_ << "  Group kept as it came: merged, it would be longer." << nl;
+      copy_front_through(at);
+      return;
+    }
+    unit_.put(' ');
+    unit_.put(written.buffered());
+    list_.set_front(at);
+  }
+
+  bool add_path(ps_path_queue& ppq, std::int64_t& points) {
+    if (!polygon_.fits)
+      return false;
+    ps_path* path = new ps_path;
+    if (tokens_to_ps_path(polygon_.coordinates, *path)) {
+      delete path;
+      return false;
+    }
+    points += path->n_points;
+    path->source = static_cast<std::int32_t>(sources_.size() - 1);
+    if (path->n_points > 0)
+      remove_superfluous_points_v2(*path);
+    if (path->n_points >= 3) {
+      add_after_last(ppq, path);
+    } else {
+      destroy(*path);
+      delete path;
+    }
+    return true;
+  }
+
+  // With the fill macro, but only where it fills as the form's own end words would; a form whose
+  // end words do more (set a colour, say) is written as without mesh removal.
+  void write_group(ps_path_queue& ppq, form_ref form, output_unit& unit) {
+    drawing_tokens out = out_words(form);
+    const bool macro = fill_macro_ && fill_macro_fits(form);
+    if (macro)
+      out.end.text = *fill_macro_;
+    if (starts_afresh(form) && !is_empty(ppq))
+      unit.put("newpath ");
+    for (move_to_start(ppq); ppq.current != nullptr; step_forward(ppq)) {
+      if (!macro && ppq.current->source >= 0)
+        write_as_it_came(sources_[static_cast<std::size_t>(ppq.current->source)], unit);
+      else
+        output(*ppq.current, out, unit);
+    }
+  }
+
+  // The polygon's tokens with their layout, from its first text to a line end.
+  void write_as_it_came(const source_range& source, output_unit& unit_) {
+    token_position at = source.from;
+    token t;
+    bool first = true;
+    while (at < source.to && list_.next_token(at, t)) {
+      if (first)
+        t.leading_spaces = 0;
+      first = false;
+      write_token(t, unit_);
+    }
+    if (t.line_ends == 0)
+      unit_.put(nl);
+  }
+
+  void copy_front_through(token_position end) {
+    purge(list_, list_.front(), end, unit_);
+    list_.set_front(end);
+  }
+
+  void copy_front_token() {
+    token_position at = list_.front();
+    token t;
+    list_.next_token(at, t);
+    write_token(t, unit_);
+    list_.set_front(at);
+  }
+
+  token_list& list_;
+  std::vector<form_ref> forms_;
+  std::optional<std::string_view> fill_macro_;
+  std::int32_t m_;
+  output_unit& unit_;
+  std::ostream& console_;
+  std::int32_t group_number_ = 0;
+  form_polygon polygon_;
+  std::vector<source_range> sources_;
+};
+
+}  // namespace
+
+bool has_form_run(const token_list& list, const polygon_forms& forms) {
+  const std::vector<form_ref> refs = form_refs(forms);
+  form_polygon polygon;
+  token_position start = list.front();
+  token t;
+  while (!list.is_end(start)) {
+    for (form_ref form : refs) {
+      token_position at = start;
+      if (read_polygon(list, at, form, polygon) && read_polygon(list, at, form, polygon))
+        return true;
+    }
+    list.next_token(start, t);
+  }
+  return false;
+}
+
+void walk_forms(token_list& list, const polygon_forms& forms,
+                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
+                std::ostream& console) {
+  form_walk(list, forms, fill_macro, m, unit, console).run();
+}
+
+}  // namespace tilefuse

@@ -1,0 +1,199 @@
+#include "setup/polygon_forms.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <string>
+#include <unordered_map>
+
+#include "setup/absolute_fill_check.h"
+#include "setup/word_definitions.h"
+#include "setup/word_expansion.h"
+#include "tokens/string_utils.h"
+
+namespace tilefuse {
+namespace {
+
+// The most end words looked at after a procedure before one fills.
+constexpr std::size_t max_end_words = 4;
+
+constexpr std::array<std::string_view, 5> output_operators = {"moveto", "lineto", "closepath",
+                                                              "fill", "newpath"};
+
+token word_token_of(std::string_view text) {
+  token t;
+  t.text = text;
+  t.kind = word_token;
+  return t;
+}
+
+bool fills(const word_meaning& m) {
+  return std::ranges::any_of(m.words,
+                             [](std::string_view w) { return w == "fill" || w == "eofill"; });
+}
+
+bool only_fills(const word_meaning& m) {
+  return m.known && std::ranges::all_of(m.words, [](std::string_view w) {
+           return w == "fill" || w == "eofill" || w == "closepath" || w == "newpath";
+         });
+}
+
+class form_learner {
+ public:
+  explicit form_learner(const token_list& list)
+      : list_(list), definitions_(find_word_definitions(list)) {
+    for (const auto& [name, definition] : definitions_)
+      names_.push_back(name);
+    std::ranges::sort(names_);
+  }
+
+  polygon_forms learn() {
+    polygon_forms forms;
+    if (std::ranges::any_of(output_operators,
+                            [&](std::string_view op) { return definitions_.contains(op); }))
+      return forms;
+    moveto_ = word_meaning_exactly("moveto");
+    lineto_ = word_meaning_exactly("lineto");
+    closepath_ = word_meaning_exactly("closepath");
+    fill_ = word_meaning_exactly("fill");
+    find_procedures();
+    learn_end_words();
+    for (candidate& c : candidates_) {
+      if (!c.best_end_words)
+        continue;
+      procedure_form form;
+      form.word = word_token_of(c.word);
+      form.procedure = std::move(c.procedure);
+      for (std::string_view w : *c.best_end_words)
+        form.end_words.push_back(word_token_of(w));
+      form.out = out_words(form.procedure.fills ? std::vector<token>{fill_} : form.end_words);
+      form.fill_macro_fits = std::ranges::all_of(
+          form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
+      forms.procedures.push_back(std::move(form));
+    }
+    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath" &&
+        fill_.text != "fill")
+      forms.closing_moveto =
+          closing_moveto_form{moveto_, lineto_, closepath_, fill_, out_words({fill_})};
+    return forms;
+  }
+
+ private:
+  struct candidate {
+    std::string_view word;
+    polygon_procedure procedure;
+    std::map<std::vector<std::string_view>, std::int64_t> end_word_counts;
+    std::optional<std::vector<std::string_view>> best_end_words;
+  };
+
+  const word_meaning& meaning(std::string_view word) {
+    auto found = meanings_.find(word);
+    if (found == meanings_.end())
+      found = meanings_.emplace(word, expand_word(word, definitions_, list_)).first;
+    return found->second;
+  }
+
+  // The shortest of the file's words that comes down to `op` alone; `op` itself when none does.
+  token word_meaning_exactly(std::string_view op) {
+    std::string_view best;
+    for (std::string_view name : names_) {
+      const word_meaning& m = meaning(name);
+      if (m.known && m.words.size() == 1 && m.words[0] == op &&
+          (!best.data() || name.size() < best.size()))
+        best = name;
+    }
+    return word_token_of(best.data() ? best : op);
+  }
+
+  drawing_tokens out_words(std::vector<token> end_words) const {
+    drawing_tokens out;
+    out.moveto = moveto_;
+    out.lineto = lineto_;
+    out.end = closepath_;
+    out.further_end_words = std::move(end_words);
+    return out;
+  }
+
+  void find_procedures() {
+    for (std::string_view name : names_) {
+      if (definitions_.at(name).alias.data())
+        continue;
+      if (std::optional<polygon_procedure> p = read_polygon_procedure(name, definitions_, list_))
+        candidates_.push_back({name, std::move(*p), {}, std::nullopt});
+    }
+  }
+
+  // Every use of a procedure after at least its count of numbers is tallied with the words that
+  // follow it up to the first that fills; uses whose words first spoil the fill count for none.
+  void learn_end_words() {
+    if (candidates_.empty())
+      return;
+    std::unordered_map<std::string_view, candidate*> by_word;
+    for (candidate& c : candidates_)
+      by_word.emplace(c.word, &c);
+    std::size_t numbers_before = 0;
+    token_position at = list_.front();
+    token t;
+    while (list_.next_token(at, t)) {
+      if (t.kind == number_token) {
+        ++numbers_before;
+        continue;
+      }
+      const std::size_t numbers = numbers_before;
+      numbers_before = 0;
+      if (t.kind != word_token)
+        continue;
+      auto found = by_word.find(without_trailing_spaces(t.text));
+      if (found == by_word.end() || numbers < found->second->procedure.n_operands)
+        continue;
+      candidate& c = *found->second;
+      if (c.procedure.fills) {
+        ++c.end_word_counts[{}];
+      } else if (std::optional<std::vector<std::string_view>> words = filling_words(at)) {
+        ++c.end_word_counts[*words];
+      }
+    }
+    for (candidate& c : candidates_) {
+      std::int64_t best = 0;
+      for (const auto& [words, count] : c.end_word_counts) {
+        if (count > best) {
+          best = count;
+          c.best_end_words = words;
+        }
+      }
+    }
+  }
+
+  std::optional<std::vector<std::string_view>> filling_words(token_position at) {
+    std::vector<std::string_view> words;
+    token t;
+    while (words.size() < max_end_words && list_.next_token(at, t) && t.kind == word_token) {
+      std::string_view text = without_trailing_spaces(t.text);
+      const word_meaning& m = meaning(text);
+      if (spoils_the_fill(m))
+        return std::nullopt;
+      words.push_back(text);
+      if (fills(m))
+        return words;
+    }
+    return std::nullopt;
+  }
+
+  const token_list& list_;
+  word_definitions definitions_;
+  std::vector<std::string_view> names_;  // the defined words, sorted
+  std::unordered_map<std::string_view, word_meaning> meanings_;
+  std::vector<candidate> candidates_;
+  token moveto_;
+  token lineto_;
+  token closepath_;
+  token fill_;
+};
+
+}  // namespace
+
+polygon_forms learn_polygon_forms(const token_list& list) {
+  return form_learner(list).learn();
+}
+
+}  // namespace tilefuse

@@ -1,0 +1,54 @@
+// The forms of polygon beyond "x y M (x y L)* E...": what the file's own definitions and runs
+// say they are drawn with, and the words merged polygons are written back with.
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "setup/drawing_tokens.h"
+#include "setup/polygon_procedure.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// "a1 ... an W E1 ... Ek": n numbers, a procedure of the file that draws one polygon from them
+// (a rectangle "x y w h re", a triangle "x1 y1 x2 y2 x3 y3 T"), and the end words that fill it,
+// none when the procedure fills itself.
+struct procedure_form {
+  token word;
+  polygon_procedure procedure;
+  std::vector<token> end_words;
+  drawing_tokens out;
+  // The fill macro may stand for out's end words: they only fill (and clear the path), so the
+  // macro fills in the colour they would.
+  bool fill_macro_fits = false;
+};
+
+// "x y M (x y L)* H x y M F": a closed polygon followed by a moveto that only starts an empty
+// subpath before the fill.
+struct closing_moveto_form {
+  token moveto;
+  token lineto;
+  token closepath;
+  token fill;
+  drawing_tokens out;
+  bool fill_macro_fits = true;
+};
+
+// `out` of each form: the moveto, lineto and closepath words of the file (PostScript's own where
+// it has none of its own), then the form's end words, or its fill word (the file's, or "fill")
+// when the procedure fills itself. With mesh removal the driver puts the fill macro's name in
+// place of the closepath word, as for the other form.
+struct polygon_forms {
+  std::vector<procedure_form> procedures;
+  std::optional<closing_moveto_form> closing_moveto;
+
+  bool empty() const { return procedures.empty() && !closing_moveto; }
+};
+
+// Learns the forms from the definitions from list.front() on and, for each procedure, the end
+// words that most often follow it after its numbers. Gives none when the file defines any of
+// moveto, lineto, closepath, fill or newpath itself, since the output may need those names.
+polygon_forms learn_polygon_forms(const token_list& list);
+
+}  // namespace tilefuse
