@@ -14,10 +14,6 @@ void start(form_polygon& polygon, token_position at) {
   polygon.from = at;
 }
 
-bool is_number(const token& t) {
-  return t.kind == number_token;
-}
-
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
 // operand as written, else the exact sum written as a decimal.
 token coordinate(const operand_sum& sum, const std::vector<token>& operands,

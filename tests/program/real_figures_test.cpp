@@ -79,25 +79,29 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
-    // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps):
-    // no moveto or lineto word among the cells; through PDF the triangles are open, `m l l f`.
-    {"tests/figures/oct_pcolor.eps", outcome::no_operators},
-    {"tests/figures/oct_surf.eps", outcome::no_operators},
-    {"tests/figures/oct_pcolor_pdf.eps", outcome::no_operators},
-    // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
-    // BoxColFill`: no moveto or lineto word among the cells.
-    {"tests/figures/r_image_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_levelplot_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_image_cairo.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_tiles_pdf.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_tiles_cairo.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_boxes_pdf.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_boxes_cairo.eps", outcome::no_operators},
+    // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps): the
+    // procedure's definition gives the triangle, the last pair its moveto.
+    {"tests/figures/oct_pcolor.eps", outcome::rewritten},
+    {"tests/figures/oct_surf.eps", outcome::rewritten},
+    // Through PDF the triangles are open, `m l l f`; the only run is the background's, of
+    // PostScript's own words.
+    {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
+    // Rectangles, `x y w h re f`, from the definitions of pdftops and cairo; x+w is computed
+    // exactly, and cells whose sums miss their neighbour's edge by a rounding unit stay apart.
+    {"tests/figures/r_image_pdf.eps", outcome::rewritten},
+    {"tests/figures/r_levelplot_pdf.eps", outcome::rewritten},
+    {"tests/figures/r_image_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_tiles_pdf.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_tiles_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_boxes_pdf.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_boxes_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::rewritten},
+    // gnuplot's `d x y w h BoxColFill` lightens the colour by `d` first: no polygon procedure.
     {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::no_operators},
+    // The page is counted data inside a stream: left alone.
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
     // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
-    {"tests/figures/r_filled_contour_cairo.eps", outcome::no_operators},
+    {"tests/figures/r_filled_contour_cairo.eps", outcome::rewritten},
 };
 
 bool is_refusal(outcome o) {
