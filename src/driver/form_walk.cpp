@@ -9,6 +9,7 @@
 #include "paths/form_polygon.h"
 #include "paths/postscript_path.h"
 #include "queues/postscript_path_queue.h"
+#include "tokens/string_utils.h"
 #include "tokens/tokens.h"
 
 namespace tilefuse {
@@ -65,6 +66,8 @@ class form_walk {
   void run() {
     while (!list_.empty()) {
       token_position at = list_.front();
+      if (copied_counted_data())
+        continue;
       std::optional<form_ref> form = form_at(at);
       if (form)
         take_run(*form);
@@ -187,6 +190,25 @@ class form_walk {
     }
     if (t.line_ends == 0)
       unit_.put(nl);
+  }
+
+  // Data whose length the file states before it ("<</Length n>>stream" ... "endstream") is
+  // copied as it stands: a rewritten polygon inside it would break the count.
+  bool copied_counted_data() {
+    token_position at = list_.front();
+    token t;
+    list_.next_token(at, t);
+    const std::string_view text = without_trailing_spaces(t.text);
+    if (!text.ends_with("stream") || text.ends_with("endstream"))
+      return false;
+    if (text != "stream" && !text.ends_with(">>stream"))
+      return false;
+    while (list_.next_token(at, t)) {
+      if (without_trailing_spaces(t.text).ends_with("endstream"))
+        break;
+    }
+    copy_front_through(at);
+    return true;
   }
 
   void copy_front_through(token_position end) {

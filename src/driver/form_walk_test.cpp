@@ -1,0 +1,93 @@
+#include "driver/form_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tilefuse {
+namespace {
+
+const std::string cairo_words =
+    "/m { moveto } bind def /l { lineto } bind def /h { closepath } bind def\n"
+    "/f { fill } bind def /rg { setrgbcolor } bind def\n"
+    "/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath }"
+    " bind def\n";
+const std::string point_list_words =
+    "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
+
+struct walk_case {
+  std::string name;
+  std::string prologue;
+  std::string body;
+  std::string expected;  // the body as written back
+  std::optional<std::string_view> fill_macro = std::nullopt;
+};
+
+void PrintTo(const walk_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string walked(const walk_case& c) {
+  token_list list(c.prologue + c.body);
+  list.condense_null_tokens();
+  const polygon_forms forms = learn_polygon_forms(list);
+  output_unit unit;
+  std::ostringstream console;
+  walk_forms(list, forms, c.fill_macro, 0, unit, console);
+  std::string out = unit.buffered();
+  EXPECT_TRUE(out.starts_with(c.prologue)) << out;
+  return out.substr(std::min(out.size(), c.prologue.size()));
+}
+
+const std::vector<walk_case> walk_cases = {
+    // Rectangles that share edges become one polygon of the file's own words; 0.6 + 0.4 is
+    // exactly the 1 of the rectangle above.
+    {"rectangles_merge", cairo_words,
+     "0 0 0.1 1 re f 0.1 0 0.2 1 re f 0.3 0 0.3 1 re f 0.6 0 0.4 1 re f 0 1 1 1 re f\n",
+     " 1 2 m\n0 2 l 0 0 l 1.0 0 l \nh f\n"},
+    // Long enough to pay for the moveto and lineto words: the merged polygon is written; the
+    // rectangle that shares no edge with it (a rounding unit away) is written as it came.
+    {"unmerged_as_it_came", cairo_words,
+     "0 0 10 10 re f 10 0 10 10 re f 20 0 10 10 re f 30 0 10 10 re f\n50.001 0 10 10 re f\n",
+     " 40 0 m\n40 10 l 0 10 l 0 0 l \nh f\n50.001 0 10 10 re f\n"},
+    // A group whose rewriting would be longer is kept as it came.
+    {"kept_when_longer", cairo_words, "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n",
+     "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n"},
+    // A colour between polygons ends the run; a lone polygon is copied.
+    {"colour_breaks_the_run", cairo_words, "0 0 1 1 re f 0 0 1 rg 1 0 1 1 re f\n",
+     "0 0 1 1 re f 0 0 1 rg 1 0 1 1 re f\n"},
+    // cairo's closing moveto: the moveto after h starts an empty subpath and is dropped.
+    {"closing_moveto", cairo_words,
+     "0 0 m 10 0 l 10 10 l 0 10 l h 0 0 m f 10 0 m 20 0 l 20 10 l 10 10 l h 10 0 m f\n",
+     " 20 0 m\n20 10 l 0 10 l 0 0 l \nh f\n"},
+    // A procedure that clears the path first: so does the rewritten group, or it would fill a
+    // clip path left standing before it. Its fill is PostScript's own.
+    {"point_list_starts_afresh", point_list_words,
+     "0 0 0 10 10 0 T 10 10 10 0 0 10 T 10 10 10 20 0 20 T 0 20 0 10 10 10 T\n",
+     " newpath 10 20 moveto\n0 20 L 0 0 L 10 0 L \nclosepath fill\n"},
+    // With mesh removal every polygon is written, ending with the macro in place of closepath.
+    {"mesh_removal", cairo_words, "0 0 1 1 re f 1 0 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n", "sfm"},
+    // Counted data is copied as it stands.
+    {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
+     "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
+};
+
+class FormWalk : public ::testing::TestWithParam<walk_case> {};
+
+TEST_P(FormWalk, WritesGroupsOfTheFormsAndCopiesTheRest) {
+  EXPECT_EQ(walked(GetParam()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormWalk, ::testing::ValuesIn(walk_cases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
+  token_list list(cairo_words + "/fill { 0 setgray fill } def 0 0 1 1 re f 1 0 1 1 re f\n");
+  EXPECT_TRUE(learn_polygon_forms(list).empty());
+}
+
+}  // namespace
+}  // namespace tilefuse
