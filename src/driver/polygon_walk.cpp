@@ -112,6 +112,7 @@ void walk::process_group(token_position end) {
   ++group_number_;
   console_ << "Group " << right_aligned(group_number_, 3) << ":";
   ps_path_queue ppq;
+  queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
   std::optional<unusable_coordinate> unusable =
       tokens_to_ps_path_queue(list_, list_.front(), end, dt_.end, ppq, true, console_);
   if (unusable) {
@@ -122,7 +123,6 @@ void walk::process_group(token_position end) {
     unit_.put(' ');
     output(ppq, out_dt_, unit_);
   }
-  destroy(ppq);
   list_.set_front(end);
 }
 

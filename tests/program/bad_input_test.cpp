@@ -87,6 +87,17 @@ TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
   }
 }
 
+// Two bow ties drawn opposite ways have every edge in common, so their merger leaves nothing: the
+// stop comes in the middle of the merge, with the group's strata built. In the sanitizer build a
+// record left behind by the stop fails the exit status.
+TEST_F(BadInput, AMergerThatCollapsesStopsInTheMiddleOfTheGroup) {
+  const std::string bow_ties =
+      "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n";
+  program_outcome o = run_on(bow_ties);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(o.console.ends_with("tilefuse: fatal error --- collapsed path!\n")) << o.console;
+}
+
 TEST_F(BadInput, UnopenableFilesStopBeforeAnyProcessing) {
   fs::create_directory(dir_ / "d.eps");
   program_outcome dir = run({"d.eps"});
