@@ -15,11 +15,32 @@
 namespace tilefuse {
 namespace {
 
-using form_ref = std::variant<const procedure_form*, const closing_moveto_form*>;
+using form_ref =
+    std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*>;
 
-bool read_polygon(const token_list& list, token_position& at, form_ref form,
-                  form_polygon& polygon) {
-  return std::visit([&](auto* f) { return read_form_polygon(list, at, *f, polygon); }, form);
+// A framed form reads its polygons in the frame found at the start of their run.
+struct polygon_reader {
+  const token_list& list;
+  token_position& at;
+  form_polygon& polygon;
+  const polygon_frame* frame;
+
+  bool operator()(const procedure_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const framed_form* f) {
+    return frame && read_form_polygon(list, at, *f, *frame, polygon);
+  }
+};
+
+bool read_polygon(const token_list& list, token_position& at, form_ref form, form_polygon& polygon,
+                  const polygon_frame* frame = nullptr) {
+  return std::visit(polygon_reader{list, at, polygon, frame}, form);
+}
+
+// The frame of a framed polygon at `at`, for the other forms none.
+std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
+  const framed_form* const* f = std::get_if<const framed_form*>(&form);
+  return f ? find_polygon_frame(list, at, **f) : std::nullopt;
 }
 
 const drawing_tokens& out_words(form_ref form) {
@@ -43,6 +64,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&f);
   if (forms.closing_moveto)
     refs.push_back(&*forms.closing_moveto);
+  if (forms.framed)
+    refs.push_back(&*forms.framed);
   return refs;
 }
 
@@ -80,11 +103,14 @@ class form_walk {
   std::optional<form_ref> form_at(token_position at) {
     for (form_ref form : forms_) {
       token_position here = at;
-      if (read_polygon(list_, here, form, polygon_))
+      frame_ = frame_at(list_, at, form);
+      if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
     return std::nullopt;
   }
+
+  const polygon_frame* frame() const { return frame_ ? &*frame_ : nullptr; }
 
   // Reads the polygons of `form` from the front on, building their paths as they come.
   void take_run(form_ref form) {
@@ -95,7 +121,7 @@ class form_walk {
     std::int64_t points = 0;
     std::int32_t last_line = -1;
     token_position at = list_.front();
-    while (read_polygon(list_, at, form, polygon_)) {
+    while (read_polygon(list_, at, form, polygon_, frame())) {
       sources_.push_back({polygon_.from, polygon_.to});
       last_line = polygon_.last_line;
       if (usable)
@@ -173,12 +199,21 @@ class form_walk {
       if (!macro && ppq.current->source >= 0)
         write_as_it_came(sources_[static_cast<std::size_t>(ppq.current->source)], unit);
       else
-        output(*ppq.current, out, unit);
+        write_rewritten(*ppq.current, out, unit);
     }
   }
 
+  // In the run's frame, if it has one.
+  void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
+    if (frame_)
+      write_as_it_came({frame_->before_from, frame_->before_to}, unit, false);
+    output(path, out, unit);
+    if (frame_)
+      write_as_it_came({frame_->after_from, frame_->after_to}, unit);
+  }
+
   // The polygon's tokens with their layout, from its first text to a line end.
-  void write_as_it_came(const source_range& source, output_unit& unit_) {
+  void write_as_it_came(const source_range& source, output_unit& unit_, bool line_end = true) {
     token_position at = source.from;
     token t;
     bool first = true;
@@ -189,7 +224,7 @@ class form_walk {
       write_token(t, unit_);
     }
     if (t.line_ends == 0)
-      unit_.put(nl);
+      unit_.put(line_end ? nl : ' ');
   }
 
   // Data whose length the file states before it ("<</Length n>>stream" ... "endstream") is
@@ -232,6 +267,7 @@ class form_walk {
   std::ostream& console_;
   std::int32_t group_number_ = 0;
   form_polygon polygon_;
+  std::optional<polygon_frame> frame_;
   std::vector<source_range> sources_;
 };
 
@@ -245,7 +281,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   while (!list.is_end(start)) {
     for (form_ref form : refs) {
       token_position at = start;
-      if (read_polygon(list, at, form, polygon) && read_polygon(list, at, form, polygon))
+      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      const polygon_frame* f = frame ? &*frame : nullptr;
+      if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
         return true;
     }
     list.next_token(start, t);

@@ -14,6 +14,16 @@ const std::string cairo_words =
     "/f { fill } bind def /rg { setrgbcolor } bind def\n"
     "/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath }"
     " bind def\n";
+const std::string frame_words =
+    "/m { moveto } def /l { lineto } def /cl { closepath } def\n"
+    "/box { m 1 index 0 rlineto 0 exch rlineto neg 0 rlineto cl } def\n"
+    "/clipbox { box clip newpath } def\n";
+// Two triangles of one square, each in the same frame; `colour` sets the second one's colour.
+std::string framed_square(const std::string& colour = "1 0 0") {
+  return "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n"
+         "gsave 9 9 0 0 clipbox\n0 0 m 4 4 l 0 4 l cl " +
+         colour + " setrgbcolor fill grestore\n";
+}
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -70,6 +80,23 @@ const std::vector<walk_case> walk_cases = {
     // With mesh removal every polygon is written, ending with the macro in place of closepath.
     {"mesh_removal", cairo_words, "0 0 1 1 re f 1 0 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n", "sfm"},
+    // Polygons in identical frames merge, and the merged one gets the same frame.
+    {"frames", frame_words, framed_square(),
+     " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
+    // A frame that differs (another colour) ends the run.
+    {"frames_differ", frame_words, framed_square("0 0 1"), framed_square("0 0 1")},
+    // A second subpath in the frame makes a compound path, and a frame that strokes would be
+    // drawn fewer times: neither is a framed polygon.
+    {"compound_in_a_frame", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"},
+    {"frame_strokes", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

@@ -1,6 +1,7 @@
 #include "paths/form_polygon.h"
 
 #include "paths/exact_decimal.h"
+#include "tokens/string_utils.h"
 
 namespace tilefuse {
 namespace {
@@ -106,6 +107,158 @@ bool read_form_polygon(const token_list& list, token_position& at, const closing
       !tok_eq_tok(t, form.moveto) || !list.next_token(here, t) || !tok_eq_tok(t, form.fill))
     return false;
   polygon.last_line = t.line_number;
+  polygon.to = at = here;
+  return true;
+}
+
+namespace {
+
+// The most tokens a frame may have on either side of its points.
+constexpr int max_frame_tokens = 40;
+
+std::string_view text_of(const token& t) {
+  return without_trailing_spaces(t.text);
+}
+
+bool in(const std::unordered_set<std::string_view>& words, const token& t) {
+  return t.kind == word_token && words.contains(text_of(t));
+}
+
+// Strokes, shows, paints an image or defines something: what a frame repeated fewer times
+// would draw or change differently. Words of the file are judged by their definitions.
+bool spoils(const framed_form& form, const token& t) {
+  if (t.kind != word_token)
+    return false;
+  const std::string_view w = text_of(t);
+  if (form.spoils.contains(w))
+    return true;
+  return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
+         w == "imagemask" || w == "shfill" || w == "def" || w == "store" || w == "translate";
+}
+
+// "x y M (x y L)+ [H [x y M]]" from `at`, the closing moveto taken only when a fill follows it.
+bool read_points(const token_list& list, token_position& at, const framed_form& form,
+                 form_polygon& polygon) {
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!list.next_token(here, x) || !is_number(x) || !list.next_token(here, y) || !is_number(y) ||
+      !list.next_token(here, t) || !tok_eq_tok(t, form.moveto))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  polygon.last_line = t.line_number;
+  token_position end = here;
+  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
+         list.next_token(here, t) && tok_eq_tok(t, form.lineto)) {
+    polygon.coordinates.push_back(x);
+    polygon.coordinates.push_back(y);
+    polygon.last_line = t.line_number;
+    end = here;
+  }
+  if (polygon.coordinates.size() < 4)
+    return false;
+  here = end;
+  if (list.next_token(here, t) && tok_eq_tok(t, form.closepath)) {
+    end = here;
+    polygon.last_line = t.line_number;
+    token_position after_move = here;
+    if (list.next_token(after_move, x) && is_number(x) && list.next_token(after_move, y) &&
+        is_number(y) && list.next_token(after_move, t) && tok_eq_tok(t, form.moveto)) {
+      token_position next = after_move;
+      if (list.next_token(next, t) && in(form.fills, t)) {
+        end = after_move;
+        polygon.last_line = t.line_number;
+      }
+    }
+  }
+  at = end;
+  return true;
+}
+
+// Whether a points list begins at `at`.
+bool points_begin(const token_list& list, token_position at, const framed_form& form) {
+  token x;
+  token y;
+  token t;
+  return list.next_token(at, x) && is_number(x) && list.next_token(at, y) && is_number(y) &&
+         list.next_token(at, t) && tok_eq_tok(t, form.moveto);
+}
+
+// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
+// `last_line` is that of the last one, if any.
+bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
+             std::int32_t& last_line) {
+  token expected;
+  token t;
+  token_position here = at;
+  while (from < to && list.next_token(from, expected)) {
+    if (!list.next_token(here, t) || tok_neq_tok(t, expected))
+      return false;
+    last_line = t.line_number;
+  }
+  at = here;
+  return true;
+}
+
+}  // namespace
+
+std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
+                                                const framed_form& form) {
+  polygon_frame frame;
+  frame.before_from = at;
+  token t;
+  token_position here = at;
+  if (!list.next_token(here, t) || !in(form.saves, t))
+    return std::nullopt;
+  for (int n = 0; !points_begin(list, here, form); ++n) {
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t) || in(form.fills, t))
+      return std::nullopt;
+  }
+  frame.before_to = here;
+  form_polygon polygon;
+  if (!read_points(list, here, form, polygon))
+    return std::nullopt;
+  frame.after_from = here;
+  bool filled = false;
+  for (int n = 0;; ++n) {
+    token_position before = here;
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t))
+      return std::nullopt;
+    if (!filled) {
+      filled = in(form.fills, t);
+      continue;
+    }
+    if (in(form.saves, t)) {
+      frame.after_to = before;
+      break;
+    }
+  }
+  token_position next = frame.after_to;
+  std::int32_t line = 0;
+  if (!repeats(list, next, frame.before_from, frame.before_to, line) ||
+      !points_begin(list, next, form))
+    return std::nullopt;
+  // The frame after must restore what the frame before saved.
+  token_position check = frame.after_from;
+  bool restores = false;
+  while (check < frame.after_to && list.next_token(check, t))
+    restores = restores || in(form.restores, t);
+  if (!restores)
+    return std::nullopt;
+  return frame;
+}
+
+bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,
+                       const polygon_frame& frame, form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  std::int32_t line = 0;
+  if (!repeats(list, here, frame.before_from, frame.before_to, line) ||
+      !read_points(list, here, form, polygon) ||
+      !repeats(list, here, frame.after_from, frame.after_to, polygon.last_line))
+    return false;
   polygon.to = at = here;
   return true;
 }

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <deque>
+#include <optional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,5 +31,24 @@ bool read_form_polygon(const token_list& list, token_position& at, const procedu
                        form_polygon& polygon);
 bool read_form_polygon(const token_list& list, token_position& at, const closing_moveto_form& form,
                        form_polygon& polygon);
+
+// The frame of a run of framed polygons, as it stands around the run's first polygon.
+struct polygon_frame {
+  token_position before_from;  // the word that saves the graphics state
+  token_position before_to;    // the polygon's first coordinate
+  token_position after_from;   // after the polygon's points
+  token_position after_to;     // after the word that restores the state
+};
+
+// The frame of the polygon that begins at `at`, when the tokens from `at` on are a framed polygon
+// whose frame the next polygon repeats: the tokens between the two points lists are the frame
+// after the first (up to the first fill and on to the first saving word after it) and then
+// exactly the frame before it. The frames must not stroke, show or define anything.
+std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
+                                                const framed_form& form);
+
+// One polygon in `frame` (compared token for token) at `at`.
+bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,
+                       const polygon_frame& frame, form_polygon& polygon);
 
 }  // namespace tilefuse

@@ -75,10 +75,40 @@ class form_learner {
         fill_.text != "fill")
       forms.closing_moveto =
           closing_moveto_form{moveto_, lineto_, closepath_, fill_, out_words({fill_})};
+    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath")
+      forms.framed = framed();
     return forms;
   }
 
  private:
+  framed_form framed() {
+    framed_form form{moveto_,   lineto_,       closepath_,
+                     {"gsave"}, {"grestore"},  {"fill", "eofill"},
+                     {},        out_words({}), false};
+    for (std::string_view name : names_) {
+      const word_meaning& m = meaning(name);
+      if (!m.known) {
+        form.spoils.insert(name);
+        continue;
+      }
+      auto holds = [&](std::string_view w) {
+        return std::ranges::find(m.words, w) != m.words.end();
+      };
+      if (holds("gsave") && !holds("grestore"))
+        form.saves.insert(name);
+      if (holds("grestore") && !holds("gsave"))
+        form.restores.insert(name);
+      if (fills(m))
+        form.fills.insert(name);
+      if (std::ranges::any_of(m.words, [](std::string_view w) {
+            return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
+                   w == "imagemask" || w == "shfill" || w == "def" || w == "store";
+          }))
+        form.spoils.insert(name);
+    }
+    return form;
+  }
+
   struct candidate {
     std::string_view word;
     polygon_procedure procedure;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "setup/drawing_tokens.h"
@@ -35,6 +37,23 @@ struct closing_moveto_form {
   bool fill_macro_fits = true;
 };
 
+// "F1 ... Fi x y M (x y L)* [H [x y M]] G1 ... Gj": a polygon in a frame of tokens, the same
+// frame around each polygon of a run (matplotlib's "gsave w h x y clipbox ... cl r g b
+// setrgbcolor fill grestore", poppler's and cairo's "q ... Q"). The frame before the points
+// begins with a word that saves the graphics state, the one after holds the fill and restores
+// it; the sets name the file's words that do so (PostScript's own among them).
+struct framed_form {
+  token moveto;
+  token lineto;
+  token closepath;
+  std::unordered_set<std::string_view> saves;
+  std::unordered_set<std::string_view> restores;
+  std::unordered_set<std::string_view> fills;
+  std::unordered_set<std::string_view> spoils;  // strokes, shows or draws otherwise
+  drawing_tokens out;
+  bool fill_macro_fits = false;  // the frame after the points sets the colour
+};
+
 // `out` of each form: the moveto, lineto and closepath words of the file (PostScript's own where
 // it has none of its own), then the form's end words, or its fill word (the file's, or "fill")
 // when the procedure fills itself. With mesh removal the driver puts the fill macro's name in
@@ -42,8 +61,9 @@ struct closing_moveto_form {
 struct polygon_forms {
   std::vector<procedure_form> procedures;
   std::optional<closing_moveto_form> closing_moveto;
+  std::optional<framed_form> framed;
 
-  bool empty() const { return procedures.empty() && !closing_moveto; }
+  bool empty() const { return procedures.empty() && !closing_moveto && !framed; }
 };
 
 // Learns the forms from the definitions from list.front() on and, for each procedure, the end

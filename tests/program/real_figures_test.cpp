@@ -70,11 +70,13 @@ const std::vector<figure_case> figure_cases = {
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
     // the border's `M L stroke`, with one end word.
     {"tests/figures/gnuplot_pm3d.eps", outcome::no_operators},
-    // matplotlib's own EPS: every cell in its own gsave and clip; the only run is the stroked
-    // axes frame.
-    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill},
-    {"tests/figures/mpl_hexbin.eps", outcome::not_absolute_fill},
-    {"tests/figures/mpl_pcolormesh.eps", outcome::not_absolute_fill},
+    // matplotlib's own EPS: every cell in its own frame, `gsave w h x y clipbox ... cl r g b
+    // setrgbcolor fill grestore`, identical for the cells of one colour. Band regions with holes
+    // are compound paths and hexbin's cells are filled and then stroked: only the background and
+    // the axes' rectangle make a group there.
+    {"tests/figures/mpl_contourf.eps", outcome::rewritten},
+    {"tests/figures/mpl_hexbin.eps", outcome::rewritten},
+    {"tests/figures/mpl_pcolormesh.eps", outcome::rewritten},
     // R's PostScript device: `l` is rlineto.
     {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
@@ -105,11 +107,13 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_surface_cairo.eps", outcome::rewritten},
     {"tests/figures/mpl_tripcolor_cairo.eps", outcome::rewritten},
     // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
-    // `q q cm re W q ... h f Q Q Q`: only the background's rectangles make a group.
+    // `q q cm re W q ... h f Q Q Q`, whose colour words store the colour with `def`: the frames
+    // of Inkscape's own file are repeated, those through PDF are not (only the background's
+    // rectangles make a group there).
     {"tests/figures/ink_tripcolor.eps", outcome::rewritten},
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
-    // matplotlib's own EPS: every triangle in its own gsave and clip, as the cells above.
-    {"tests/figures/mpl_tripcolor.eps", outcome::not_absolute_fill},
+    // matplotlib's own EPS: every triangle in its own frame, as the cells above.
+    {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
     // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
     // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
     // are the axis ticks, `M D S N`, relative and stroked.
