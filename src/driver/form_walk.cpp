@@ -15,8 +15,8 @@
 namespace tilefuse {
 namespace {
 
-using form_ref =
-    std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*>;
+using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
+                              const relative_form*>;
 
 // A framed form reads its polygons in the frame found at the start of their run.
 struct polygon_reader {
@@ -27,6 +27,7 @@ struct polygon_reader {
 
   bool operator()(const procedure_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const relative_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const framed_form* f) {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
@@ -54,6 +55,8 @@ bool fill_macro_fits(form_ref form) {
 // A procedure that clears the path before it draws does not add its polygon to a path left
 // standing before it (a clip's, say); the first written polygon must not either.
 bool starts_afresh(form_ref form) {
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->newpath.has_text();
   const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
   return p && (*p)->procedure.starts_afresh;
 }
@@ -66,6 +69,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&*forms.closing_moveto);
   if (forms.framed)
     refs.push_back(&*forms.framed);
+  if (forms.relative)
+    refs.push_back(&*forms.relative);
   return refs;
 }
 

@@ -24,6 +24,9 @@ std::string framed_square(const std::string& colour = "1 0 0") {
          "gsave 9 9 0 0 clipbox\n0 0 m 4 4 l 0 4 l cl " +
          colour + " setrgbcolor fill grestore\n";
 }
+const std::string relative_words =
+    "/m { moveto } def /l { rlineto } def /np { newpath } def /cp { closepath } def\n"
+    "/p2 { gsave 0 setgray fill grestore newpath } def\n";
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -97,6 +100,13 @@ const std::vector<walk_case> walk_cases = {
      "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n",
      "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
      "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n"},
+    // Relative offsets after an absolute start are added exactly; the merged polygon is written
+    // with PostScript's lineto, since the file's `l` is relative, and starts afresh as the
+    // polygons did.
+    {"relative_points", relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n"
+     "np 0.5 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.7 0 m\n0.7 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

@@ -56,6 +56,12 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
     console << "  x y " << c->moveto.text << " ... x y " << c->lineto.text << " "
             << c->closepath.text << " x y " << c->moveto.text << " " << c->fill.text << nl;
   }
+  if (const auto& r = forms.relative) {
+    console << "  x y " << r->moveto.text << " dx dy " << r->rlineto.text;
+    for (const token& w : r->end_words)
+      console << " " << w.text;
+    console << nl;
+  }
   if (const auto& f = forms.framed) {
     console << "  frames around x y " << f->moveto.text << " ... x y " << f->lineto.text << " "
             << f->closepath.text << nl;

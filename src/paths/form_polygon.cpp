@@ -111,6 +111,63 @@ bool read_form_polygon(const token_list& list, token_position& at, const closing
   return true;
 }
 
+// The offsets are added to the start as exact decimals; a point whose text would not fit 8
+// characters makes the polygon unfit.
+bool read_form_polygon(const token_list& list, token_position& at, const relative_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!list.next_token(here, x))
+    return false;
+  if (form.newpath.has_text() && tok_eq_tok(x, form.newpath) && !list.next_token(here, x))
+    return false;
+  if (!is_number(x) || !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
+      !tok_eq_tok(t, form.moveto))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  std::optional<exact_decimal> px = read_exact_decimal(x.text);
+  std::optional<exact_decimal> py = read_exact_decimal(y.text);
+  token_position end = here;
+  std::size_t n_points = 1;
+  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
+         list.next_token(here, t) && tok_eq_tok(t, form.rlineto)) {
+    end = here;
+    ++n_points;
+    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
+    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
+    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
+    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
+    for (const std::optional<exact_decimal>& value : {px, py}) {
+      std::optional<std::string> text =
+          value ? decimal_text(*value, coordinate_width) : std::optional<std::string>();
+      if (!text) {
+        polygon.fits = false;
+        text = "0";
+      }
+      polygon.computed.push_back(std::move(*text));
+      token c;
+      c.text = polygon.computed.back();
+      c.kind = number_token;
+      c.line_number = x.line_number;
+      polygon.coordinates.push_back(c);
+    }
+  }
+  if (n_points < 3)
+    return false;
+  here = end;
+  for (const token& word : form.end_words) {
+    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
+      return false;
+  }
+  polygon.last_line = t.line_number;
+  polygon.to = at = here;
+  return true;
+}
+
 namespace {
 
 // The most tokens a frame may have on either side of its points.

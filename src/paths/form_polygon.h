@@ -3,7 +3,6 @@
 
 #include <deque>
 #include <optional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +29,9 @@ struct form_polygon {
 bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
                        form_polygon& polygon);
 bool read_form_polygon(const token_list& list, token_position& at, const closing_moveto_form& form,
+                       form_polygon& polygon);
+
+bool read_form_polygon(const token_list& list, token_position& at, const relative_form& form,
                        form_polygon& polygon);
 
 // The frame of a run of framed polygons, as it stands around the run's first polygon.

@@ -77,7 +77,51 @@ class form_learner {
           closing_moveto_form{moveto_, lineto_, closepath_, fill_, out_words({fill_})};
     if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath")
       forms.framed = framed();
+    forms.relative = relative();
     return forms;
+  }
+
+  std::optional<relative_form> relative() {
+    const token rlineto = word_meaning_exactly("rlineto");
+    if (rlineto.text == "rlineto" || moveto_.text == "moveto")
+      return std::nullopt;
+    std::optional<std::vector<std::string_view>> end = most_frequent_filling_words(rlineto);
+    if (!end)
+      return std::nullopt;
+    relative_form form;
+    const token newpath = word_meaning_exactly("newpath");
+    if (newpath.text != "newpath")
+      form.newpath = newpath;
+    form.moveto = moveto_;
+    form.rlineto = rlineto;
+    for (std::string_view w : *end)
+      form.end_words.push_back(word_token_of(w));
+    form.out = out_words(form.end_words);
+    form.fill_macro_fits = std::ranges::all_of(
+        form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
+    return form;
+  }
+
+  // The words that most often follow `word` (where a word follows it) up to the first that fills.
+  std::optional<std::vector<std::string_view>> most_frequent_filling_words(const token& word) {
+    std::map<std::vector<std::string_view>, std::int64_t> counts;
+    token_position at = list_.front();
+    token t;
+    while (list_.next_token(at, t)) {
+      if (tok_eq_tok(t, word)) {
+        if (std::optional<std::vector<std::string_view>> words = filling_words(at))
+          ++counts[*words];
+      }
+    }
+    std::optional<std::vector<std::string_view>> best;
+    std::int64_t best_count = 0;
+    for (const auto& [words, count] : counts) {
+      if (count > best_count) {
+        best = words;
+        best_count = count;
+      }
+    }
+    return best;
   }
 
  private:
@@ -135,7 +179,13 @@ class form_learner {
     return word_token_of(best.data() ? best : op);
   }
 
-  drawing_tokens out_words(std::vector<token> end_words) const {
+  // A first end word that only closes the path is the closepath word's place already.
+  drawing_tokens out_words(std::vector<token> end_words) {
+    if (!end_words.empty()) {
+      const word_meaning& m = meaning(end_words.front().text);
+      if (m.known && m.words.size() == 1 && m.words[0] == "closepath")
+        end_words.erase(end_words.begin());
+    }
     drawing_tokens out;
     out.moveto = moveto_;
     out.lineto = lineto_;

@@ -37,6 +37,18 @@ struct closing_moveto_form {
   bool fill_macro_fits = true;
 };
 
+// "[N] x y M dx dy R ... dx dy R E1 ... Ek": an absolute start, then points by relative offsets
+// (R's PostScript device: "np x y m dx dy l ... cp p2"). Each polygon starts afresh from its
+// own absolute point, so no offset carries over from one polygon to the next.
+struct relative_form {
+  token newpath;  // N, which may stand before the start; an absent text when the file has none
+  token moveto;
+  token rlineto;
+  std::vector<token> end_words;
+  drawing_tokens out;
+  bool fill_macro_fits = false;
+};
+
 // "F1 ... Fi x y M (x y L)* [H [x y M]] G1 ... Gj": a polygon in a frame of tokens, the same
 // frame around each polygon of a run (matplotlib's "gsave w h x y clipbox ... cl r g b
 // setrgbcolor fill grestore", poppler's and cairo's "q ... Q"). The frame before the points
@@ -62,8 +74,9 @@ struct polygon_forms {
   std::vector<procedure_form> procedures;
   std::optional<closing_moveto_form> closing_moveto;
   std::optional<framed_form> framed;
+  std::optional<relative_form> relative;
 
-  bool empty() const { return procedures.empty() && !closing_moveto && !framed; }
+  bool empty() const { return procedures.empty() && !closing_moveto && !framed && !relative; }
 };
 
 // Learns the forms from the definitions from list.front() on and, for each procedure, the end

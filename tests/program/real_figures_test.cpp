@@ -77,8 +77,10 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/mpl_contourf.eps", outcome::rewritten},
     {"tests/figures/mpl_hexbin.eps", outcome::rewritten},
     {"tests/figures/mpl_pcolormesh.eps", outcome::rewritten},
-    // R's PostScript device: `l` is rlineto.
-    {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
+    // R's PostScript device: `np x y m dx dy l ... cp p2`, `l` being rlineto; each polygon starts
+    // from its own absolute point, and the offsets are added exactly. persp's facets are filled
+    // and then stroked (`p3`), the ticks only stroked: refused.
+    {"tests/figures/r_filled_contour.eps", outcome::rewritten},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
     // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps): the
