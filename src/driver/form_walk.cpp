@@ -159,8 +159,9 @@ class form_walk {
     output_unit written;
     write_group(ppq, form, written);
     destroy(ppq);
-    // Without mesh removal a group never comes out longer than it came in.
-    if (!fill_macro_ && written.buffered().size() + 1 > at.offset - list_.front().offset) {
+    // Unless the fill macro is drawn, a group never comes out longer than it came in.
+    if (!(fill_macro_ && fill_macro_fits(form)) &&
+        written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
       return;
