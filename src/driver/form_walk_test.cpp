@@ -11,7 +11,8 @@ namespace {
 
 const std::string cairo_words =
     "/m { moveto } bind def /l { lineto } bind def /h { closepath } bind def\n"
-    "/f { fill } bind def /rg { setrgbcolor } bind def\n"
+    "/f { fill } bind def /rg { setrgbcolor } bind def /W { clip } def /n { newpath } def\n"
+    "/S { stroke } def\n"
     "/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath }"
     " bind def\n";
 const std::string frame_words =
@@ -65,6 +66,11 @@ const std::vector<walk_case> walk_cases = {
     {"unmerged_as_it_came", cairo_words,
      "0 0 10 10 re f 10 0 10 10 re f 20 0 10 10 re f 30 0 10 10 re f\n50.001 0 10 10 re f\n",
      " 40 0 m\n40 10 l 0 10 l 0 0 l \nh f\n50.001 0 10 10 re f\n"},
+    // Only a rectangle followed by the fill word is a polygon: the clip before the cells and the
+    // stroked outline after them stay as they are.
+    {"clip_and_stroke_stay", cairo_words,
+     "0 0 9 9 re W n 0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 0 0 4 1 re S\n",
+     "0 0 9 9 re W n 4 0 m\n4 1 l 0 1 l 0 0 l \nh f\n 0 0 4 1 re S\n"},
     // A group whose rewriting would be longer is kept as it came.
     {"kept_when_longer", cairo_words, "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n",
      "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n"},
