@@ -48,6 +48,15 @@ const drawing_tokens& out_words(form_ref form) {
   return std::visit([](auto* f) -> const drawing_tokens& { return f->out; }, form);
 }
 
+// Where the words that the form's merged polygons are written with are all defined.
+std::size_t defined_before(form_ref form) {
+  if (const procedure_form* const* p = std::get_if<const procedure_form*>(&form))
+    return (*p)->defined_before;
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->defined_before;
+  return 0;
+}
+
 bool fill_macro_fits(form_ref form) {
   return std::visit([](auto* f) { return f->fill_macro_fits; }, form);
 }
@@ -141,6 +150,13 @@ class form_walk {
     console_ << "Group " << right_aligned(group_number_, 3) << ":"
              << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
              << right_aligned(last_line, 8);
+    if (usable && list_.front().offset < defined_before(form)) {
+      console_ << " copied unchanged (before the words it would be written with are defined)" << nl
+               << std::flush;
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
     if (!usable) {
       console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
                << std::flush;

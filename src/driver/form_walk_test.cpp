@@ -113,6 +113,17 @@ const std::vector<walk_case> walk_cases = {
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n"
      "np 0.5 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath 0.7 0 m\n0.7 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n"},
+    // A lineto word defined only inside a procedure may not be defined where the polygons are:
+    // PostScript's own is written. The file's moveto word is defined after the first run: that
+    // run is kept as it came, the one after the definition is rewritten with it.
+    {"words_defined_too_late",
+     "/re { 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 "
+     "rlineto closepath } def /f { fill } def /P { /L { lineto } def } def\n",
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n",
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n 4 0 "
+     "m\n4 1 "
+     "lineto 0 1 lineto 0 0 lineto \nclosepath f\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

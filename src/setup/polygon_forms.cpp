@@ -56,6 +56,7 @@ class form_learner {
     lineto_ = word_meaning_exactly("lineto");
     closepath_ = word_meaning_exactly("closepath");
     fill_ = word_meaning_exactly("fill");
+    find_top_level_definitions();
     find_procedures();
     learn_end_words();
     for (candidate& c : candidates_) {
@@ -66,7 +67,9 @@ class form_learner {
       form.procedure = std::move(c.procedure);
       for (std::string_view w : *c.best_end_words)
         form.end_words.push_back(word_token_of(w));
-      form.out = out_words(form.procedure.fills ? std::vector<token>{fill_} : form.end_words);
+      form.out = standalone_out_words(
+          form.procedure.fills ? std::vector<token>{standalone(fill_)} : form.end_words,
+          form.defined_before);
       form.fill_macro_fits = std::ranges::all_of(
           form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
       forms.procedures.push_back(std::move(form));
@@ -96,7 +99,7 @@ class form_learner {
     form.rlineto = rlineto;
     for (std::string_view w : *end)
       form.end_words.push_back(word_token_of(w));
-    form.out = out_words(form.end_words);
+    form.out = standalone_out_words(form.end_words, form.defined_before);
     form.fill_macro_fits = std::ranges::all_of(
         form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
     return form;
@@ -177,6 +180,70 @@ class form_learner {
         best = name;
     }
     return word_token_of(best.data() ? best : op);
+  }
+
+  // The file's words that a form whose polygons do not use them may write: those defined outside
+  // any procedure, by the first such definition; a word defined only inside a procedure may not
+  // be defined where the polygons are.
+  void find_top_level_definitions() {
+    std::unordered_map<std::string_view, std::size_t*> wanted;
+    for (const token* w : {&moveto_, &lineto_, &closepath_, &fill_}) {
+      if (definitions_.contains(w->text))
+        wanted.emplace(w->text, &top_level_[w->text]);
+    }
+    std::int64_t depth = 0;
+    token_position at = list_.front();
+    token t;
+    for (token_position here = at; !wanted.empty() && list_.next_token(at, t); here = at) {
+      if (t.kind == brace_token) {
+        depth += t.text.starts_with('{') ? 1 : -1;
+        continue;
+      }
+      if (depth != 0 || t.kind != word_token || !t.text.starts_with('/'))
+        continue;
+      auto found = wanted.find(without_trailing_spaces(t.text).substr(1));
+      if (found != wanted.end()) {
+        *found->second = here.offset + 1;
+        wanted.erase(found);
+      }
+    }
+  }
+
+  // The word, when the file defines it outside procedures; else PostScript's own operator.
+  token standalone(const token& word) const {
+    auto found = top_level_.find(word.text);
+    if (found != top_level_.end() && found->second > 0)
+      return word;
+    return word_token_of(native_of(word));
+  }
+
+  std::string_view native_of(const token& word) const {
+    if (word.text == moveto_.text)
+      return "moveto";
+    if (word.text == lineto_.text)
+      return "lineto";
+    if (word.text == closepath_.text)
+      return "closepath";
+    return "fill";
+  }
+
+  // The out words of a form whose polygons do not use the moveto, lineto and closepath words, and
+  // in `defined_before` the offset after which they are all defined.
+  drawing_tokens standalone_out_words(std::vector<token> end_words, std::size_t& defined_before) {
+    drawing_tokens out = out_words(std::move(end_words));
+    out.moveto = standalone(moveto_);
+    out.lineto = standalone(lineto_);
+    out.end = standalone(closepath_);
+    defined_before = 0;
+    std::vector<const token*> words = {&out.moveto, &out.lineto, &out.end};
+    for (const token& w : out.further_end_words)
+      words.push_back(&w);
+    for (const token* w : words) {
+      auto found = top_level_.find(w->text);
+      if (found != top_level_.end())
+        defined_before = std::max(defined_before, found->second);
+    }
+    return out;
   }
 
   // A first end word that only closes the path is the closepath word's place already.
@@ -268,6 +335,9 @@ class form_learner {
   token lineto_;
   token closepath_;
   token fill_;
+  // For the moveto, lineto, closepath and fill words of the file: one past the offset of their
+  // first definition outside procedures, 0 when there is none.
+  std::unordered_map<std::string_view, std::size_t> top_level_;
 };
 
 }  // namespace

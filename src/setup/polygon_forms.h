@@ -21,6 +21,7 @@ struct procedure_form {
   polygon_procedure procedure;
   std::vector<token> end_words;
   drawing_tokens out;
+  std::size_t defined_before = 0;  // a group before this offset is kept as it came
   // The fill macro may stand for out's end words: they only fill (and clear the path), so the
   // macro fills in the colour they would.
   bool fill_macro_fits = false;
@@ -46,6 +47,7 @@ struct relative_form {
   token rlineto;
   std::vector<token> end_words;
   drawing_tokens out;
+  std::size_t defined_before = 0;
   bool fill_macro_fits = false;
 };
 
@@ -67,9 +69,11 @@ struct framed_form {
 };
 
 // `out` of each form: the moveto, lineto and closepath words of the file (PostScript's own where
-// it has none of its own), then the form's end words, or its fill word (the file's, or "fill")
-// when the procedure fills itself. With mesh removal the driver puts the fill macro's name in
-// place of the closepath word, as for the other form.
+// it has none of its own; for the forms whose polygons do not use them, where it defines them
+// only inside procedures, and `defined_before` says from where on they are defined), then the
+// form's end words, or its fill word (the file's, or "fill") when the procedure fills itself. With
+// mesh removal the driver puts the fill macro's name in place of the closepath word, as for the
+// other form.
 struct polygon_forms {
   std::vector<procedure_form> procedures;
   std::optional<closing_moveto_form> closing_moveto;
