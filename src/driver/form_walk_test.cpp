@@ -121,9 +121,8 @@ const std::vector<walk_case> walk_cases = {
      "rlineto closepath } def /f { fill } def /P { /L { lineto } def } def\n",
      "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
      "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n",
-     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n 4 0 "
-     "m\n4 1 "
-     "lineto 0 1 lineto 0 0 lineto \nclosepath f\n"},
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
+     " 5 0 m\n5 1 lineto 0 1 lineto 0 0 lineto \nclosepath f\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
