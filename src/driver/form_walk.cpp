@@ -105,7 +105,9 @@ class form_walk {
       token_position at = list_.front();
       if (copied_counted_data())
         continue;
-      std::optional<form_ref> form = form_at(at);
+      // A polygon's numbers are all the numbers before its words: a number left before them
+      // would be an operand of something else that the polygons' words consume.
+      std::optional<form_ref> form = after_number_ ? std::nullopt : form_at(at);
       if (form)
         take_run(*form);
       else
@@ -268,9 +270,11 @@ class form_walk {
     return true;
   }
 
+  // Every stretch copied whole ends with a word: a polygon's last, or the end of counted data.
   void copy_front_through(token_position end) {
     purge(list_, list_.front(), end, unit_);
     list_.set_front(end);
+    after_number_ = false;
   }
 
   void copy_front_token() {
@@ -279,6 +283,7 @@ class form_walk {
     list_.next_token(at, t);
     write_token(t, unit_);
     list_.set_front(at);
+    after_number_ = is_number(t);
   }
 
   token_list& list_;
@@ -290,6 +295,7 @@ class form_walk {
   std::int32_t group_number_ = 0;
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
+  bool after_number_ = false;  // the last token copied was a number
   std::vector<source_range> sources_;
 };
 

@@ -123,6 +123,11 @@ const std::vector<walk_case> walk_cases = {
      "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n",
      "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
      " 5 0 m\n5 1 lineto 0 1 lineto 0 0 lineto \nclosepath f\n"},
+    // A number before a run belongs to what comes after it (a density that the end word takes,
+    // say): a polygon may not start right after it.
+    {"number_before_the_numbers", cairo_words,
+     "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n",
+     "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
