@@ -28,6 +28,13 @@ std::string framed_square(const std::string& colour = "1 0 0") {
 const std::string relative_words =
     "/m { moveto } def /l { rlineto } def /np { newpath } def /cp { closepath } def\n"
     "/p2 { gsave 0 setgray fill grestore newpath } def\n";
+// A frame that defines: harmless inside a dictionary that the frame's q begins and Q ends, not
+// with gsave and grestore alone.
+const std::string dictionary_frame_words =
+    "/m { moveto } def /l { lineto } def /h { closepath } def /f { fill } def\n"
+    "/q { gsave 4 dict begin } def /Q { end grestore } def /sc { /c exch def c setgray } def\n";
+const std::string dictionary_frames =
+    "q 0.5 sc 0 0 m 4 0 l 4 4 l h f Q\nq 0.5 sc 0 0 m 4 4 l 0 4 l h f Q\n";
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -128,6 +135,11 @@ const std::vector<walk_case> walk_cases = {
     {"number_before_the_numbers", cairo_words,
      "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n",
      "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n"},
+    {"frame_defines_in_its_dictionary", dictionary_frame_words, dictionary_frames,
+     " q 0.5 sc 0 4 m\n0 0 l 4 0 l 4 4 l \nh\nf Q\n"},
+    {"frame_defines_outside_a_dictionary", dictionary_frame_words,
+     "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n",
+     "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

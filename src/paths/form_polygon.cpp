@@ -181,16 +181,19 @@ bool in(const std::unordered_set<std::string_view>& words, const token& t) {
   return t.kind == word_token && words.contains(text_of(t));
 }
 
-// Strokes, shows, paints an image or defines something: what a frame repeated fewer times
-// would draw or change differently. Words of the file are judged by their definitions.
-bool spoils(const framed_form& form, const token& t) {
+// Strokes, shows, paints an image, or defines something where the definitions would outlive the
+// frame: what a frame repeated fewer times would draw or change differently. Words of the file
+// are judged by their definitions.
+bool spoils(const framed_form& form, const token& t, bool local_definitions) {
   if (t.kind != word_token)
     return false;
   const std::string_view w = text_of(t);
   if (form.spoils.contains(w))
     return true;
+  if (!local_definitions && (form.defines.contains(w) || w == "def" || w == "store"))
+    return true;
   return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
-         w == "imagemask" || w == "shfill" || w == "def" || w == "store" || w == "translate";
+         w == "imagemask" || w == "shfill" || w == "translate";
 }
 
 // "x y M (x y L)+ [H [x y M]]" from `at`, the closing moveto taken only when a fill follows it.
@@ -269,8 +272,10 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
   token_position here = at;
   if (!list.next_token(here, t) || !in(form.saves, t))
     return std::nullopt;
+  const bool local = in(form.dictionary_saves, t);
   for (int n = 0; !points_begin(list, here, form); ++n) {
-    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t) || in(form.fills, t))
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local) ||
+        in(form.fills, t))
       return std::nullopt;
   }
   frame.before_to = here;
@@ -281,7 +286,7 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
   bool filled = false;
   for (int n = 0;; ++n) {
     token_position before = here;
-    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t))
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local))
       return std::nullopt;
     if (!filled) {
       filled = in(form.fills, t);
@@ -297,12 +302,15 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
   if (!repeats(list, next, frame.before_from, frame.before_to, line) ||
       !points_begin(list, next, form))
     return std::nullopt;
-  // The frame after must restore what the frame before saved.
+  // The frame after must restore what the frame before saved, and end its dictionary.
   token_position check = frame.after_from;
   bool restores = false;
-  while (check < frame.after_to && list.next_token(check, t))
+  bool ends_dictionary = false;
+  while (check < frame.after_to && list.next_token(check, t)) {
     restores = restores || in(form.restores, t);
-  if (!restores)
+    ends_dictionary = ends_dictionary || in(form.dictionary_restores, t);
+  }
+  if (!restores || (local && !ends_dictionary))
     return std::nullopt;
   return frame;
 }

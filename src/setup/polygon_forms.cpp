@@ -129,9 +129,14 @@ class form_learner {
 
  private:
   framed_form framed() {
-    framed_form form{moveto_,   lineto_,       closepath_,
-                     {"gsave"}, {"grestore"},  {"fill", "eofill"},
-                     {},        out_words({}), false};
+    framed_form form;
+    form.moveto = moveto_;
+    form.lineto = lineto_;
+    form.closepath = closepath_;
+    form.saves = {"gsave"};
+    form.restores = {"grestore"};
+    form.fills = {"fill", "eofill"};
+    form.out = out_words({});
     for (std::string_view name : names_) {
       const word_meaning& m = meaning(name);
       if (!m.known) {
@@ -141,15 +146,23 @@ class form_learner {
       auto holds = [&](std::string_view w) {
         return std::ranges::find(m.words, w) != m.words.end();
       };
-      if (holds("gsave") && !holds("grestore"))
+      if (holds("gsave") && !holds("grestore")) {
         form.saves.insert(name);
-      if (holds("grestore") && !holds("gsave"))
+        if (holds("begin") && !holds("end"))
+          form.dictionary_saves.insert(name);
+      }
+      if (holds("grestore") && !holds("gsave")) {
         form.restores.insert(name);
+        if (holds("end") && !holds("begin"))
+          form.dictionary_restores.insert(name);
+      }
+      if (holds("def") || holds("store"))
+        form.defines.insert(name);
       if (fills(m))
         form.fills.insert(name);
       if (std::ranges::any_of(m.words, [](std::string_view w) {
             return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
-                   w == "imagemask" || w == "shfill" || w == "def" || w == "store";
+                   w == "imagemask" || w == "shfill";
           }))
         form.spoils.insert(name);
     }

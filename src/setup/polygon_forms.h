@@ -64,6 +64,11 @@ struct framed_form {
   std::unordered_set<std::string_view> restores;
   std::unordered_set<std::string_view> fills;
   std::unordered_set<std::string_view> spoils;  // strokes, shows or draws otherwise
+  // Words that define something, harmless only in a frame whose saving word also begins a
+  // dictionary that its restoring word ends (poppler's q and Q): the definitions stay inside.
+  std::unordered_set<std::string_view> defines;
+  std::unordered_set<std::string_view> dictionary_saves;
+  std::unordered_set<std::string_view> dictionary_restores;
   drawing_tokens out;
   bool fill_macro_fits = false;  // the frame after the points sets the colour
 };

@@ -109,9 +109,8 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_surface_cairo.eps", outcome::rewritten},
     {"tests/figures/mpl_tripcolor_cairo.eps", outcome::rewritten},
     // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
-    // `q q cm re W q ... h f Q Q Q`, whose colour words store the colour with `def`: the frames
-    // of Inkscape's own file are repeated, those through PDF are not (only the background's
-    // rectangles make a group there).
+    // `q q cm re W q ... h f Q Q Q`, whose colour words store the colour with `def` inside the
+    // dictionary that `q` begins and `Q` ends.
     {"tests/figures/ink_tripcolor.eps", outcome::rewritten},
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
     // matplotlib's own EPS: every triangle in its own frame, as the cells above.
