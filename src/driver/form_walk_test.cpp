@@ -154,6 +154,16 @@ TEST_P(FormWalk, WritesGroupsOfTheFormsAndCopiesTheRest) {
 INSTANTIATE_TEST_SUITE_P(Cases, FormWalk, ::testing::ValuesIn(walk_cases),
                          [](const auto& info) { return info.param.name; });
 
+// A word defined again may mean something else where the polygons stand (GMT redefines its end
+// word around every polygon): a form of such words is not learnt.
+TEST(PolygonForms, NoFormOfAWordTheFileDefinesAgain) {
+  const std::string cells = "0 0 1 1 re f 1 0 1 1 re f\n";
+  token_list once(cairo_words + cells);
+  EXPECT_EQ(learn_polygon_forms(once).procedures.size(), 1u);
+  token_list again(cairo_words + cells + "/f { 0 setgray stroke } def\n" + cells);
+  EXPECT_TRUE(learn_polygon_forms(again).procedures.empty());
+}
+
 TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
   token_list list(cairo_words + "/fill { 0 setgray fill } def 0 0 1 1 re f 1 0 1 1 re f\n");
   EXPECT_TRUE(learn_polygon_forms(list).empty());

@@ -67,6 +67,8 @@ class form_learner {
       form.procedure = std::move(c.procedure);
       for (std::string_view w : *c.best_end_words)
         form.end_words.push_back(word_token_of(w));
+      if (!defined_once(form.word) || !all_defined_once(form.end_words))
+        continue;
       form.out = standalone_out_words(
           form.procedure.fills ? std::vector<token>{standalone(fill_)} : form.end_words,
           form.defined_before);
@@ -74,11 +76,13 @@ class form_learner {
           form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
       forms.procedures.push_back(std::move(form));
     }
+    const bool path_words_once = all_defined_once({moveto_, lineto_, closepath_});
     if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath" &&
-        fill_.text != "fill")
+        fill_.text != "fill" && path_words_once && defined_once(fill_))
       forms.closing_moveto =
           closing_moveto_form{moveto_, lineto_, closepath_, fill_, out_words({fill_})};
-    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath")
+    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath" &&
+        path_words_once)
       forms.framed = framed();
     forms.relative = relative();
     return forms;
@@ -92,13 +96,15 @@ class form_learner {
     if (!end)
       return std::nullopt;
     relative_form form;
+    for (std::string_view w : *end)
+      form.end_words.push_back(word_token_of(w));
     const token newpath = word_meaning_exactly("newpath");
+    if (!all_defined_once(form.end_words) || !all_defined_once({moveto_, rlineto, newpath}))
+      return std::nullopt;
     if (newpath.text != "newpath")
       form.newpath = newpath;
     form.moveto = moveto_;
     form.rlineto = rlineto;
-    for (std::string_view w : *end)
-      form.end_words.push_back(word_token_of(w));
     form.out = standalone_out_words(form.end_words, form.defined_before);
     form.fill_macro_fits = std::ranges::all_of(
         form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
@@ -222,10 +228,45 @@ class form_learner {
     }
   }
 
-  // The word, when the file defines it outside procedures; else PostScript's own operator.
-  token standalone(const token& word) const {
+  // Whether the file defines `word` at most once ("/W {" or "/W /X"): a word that it defines
+  // again may mean something else where the polygons stand than its first definition says.
+  bool defined_once(const token& word) {
+    if (literal_counts_.empty())
+      count_literals();
+    auto found = literal_counts_.find(word.text);
+    return found == literal_counts_.end() || found->second <= 1;
+  }
+  bool all_defined_once(const std::vector<token>& words) {
+    return std::ranges::all_of(words, [&](const token& w) { return defined_once(w); });
+  }
+
+  void count_literals() {
+    const std::string_view text = list_.text();
+    literal_counts_[""] = 0;
+    for (std::size_t from = list_.front().offset; from < text.size();) {
+      const std::size_t slash = text.find('/', from);
+      if (slash == text.npos)
+        break;
+      from = slash + 1;
+      if (slash > 0 && std::string_view(" \n{}").find(text[slash - 1]) == std::string_view::npos)
+        continue;
+      std::size_t end = slash + 1;
+      while (end < text.size() &&
+             std::string_view(" \n\r{}/").find(text[end]) == std::string_view::npos)
+        ++end;
+      std::size_t next = end;
+      while (next < text.size() && (text[next] == ' ' || text[next] == '\n' || text[next] == '\r'))
+        ++next;
+      // As the definitions pass reads them: a name followed by a procedure or a literal name.
+      if (next < text.size() && (text[next] == '{' || text[next] == '/'))
+        ++literal_counts_[text.substr(slash + 1, end - slash - 1)];
+    }
+  }
+
+  // The word, when the file defines it once, outside procedures; else PostScript's own operator.
+  token standalone(const token& word) {
     auto found = top_level_.find(word.text);
-    if (found != top_level_.end() && found->second > 0)
+    if (found != top_level_.end() && found->second > 0 && defined_once(word))
       return word;
     return word_token_of(native_of(word));
   }
@@ -351,6 +392,7 @@ class form_learner {
   // For the moveto, lineto, closepath and fill words of the file: one past the offset of their
   // first definition outside procedures, 0 when there is none.
   std::unordered_map<std::string_view, std::size_t> top_level_;
+  std::unordered_map<std::string_view, std::size_t> literal_counts_;  // "/W" tokens by W
 };
 
 }  // namespace
