@@ -252,7 +252,7 @@ class form_learner {
         continue;
       std::size_t end = slash + 1;
       while (end < text.size() &&
-             std::string_view(" \n\r{}/").find(text[end]) == std::string_view::npos)
+             std::string_view(" \n\r{}").find(text[end]) == std::string_view::npos)
         ++end;
       std::size_t next = end;
       while (next < text.size() && (text[next] == ' ' || text[next] == '\n' || text[next] == '\r'))
