@@ -163,7 +163,7 @@ TEST(PolygonForms, NoFormOfAWordTheFileDefinesAgain) {
   token_list again(cairo_words + cells + "/f { 0 setgray stroke } def\n" + cells);
   EXPECT_TRUE(learn_polygon_forms(again).procedures.empty());
   // Glyph names in an encoding define nothing, and neither does a literal used as a value.
-  token_list names(cairo_words + "[/e/f/g] /f where\n" + cells);
+  token_list names(cairo_words + "/Encoding [ /f/g/h ] def /f where\n" + cells);
   const polygon_forms forms = learn_polygon_forms(names);
   ASSERT_EQ(forms.procedures.size(), 1u);
   EXPECT_EQ(forms.procedures[0].out.end.text, "h");
