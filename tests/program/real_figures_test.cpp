@@ -48,6 +48,10 @@ const std::vector<figure_case> figure_cases = {
     // Bands with holes after simple regions of their colour (`A h f B h f C h D h f`): a hole
     // rewritten as a polygon of its own would be filled.
     {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten},
+    // With one end word the rings `m l ... h` run on, but `h` only closes them: the fill comes
+    // after the last ring of a region, so the set of `h` alone must not win.
+    {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten, {"-s1"}},
+    {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged, {"-s1"}},
     // Long runs of one colour whose polygons share their edges (make_merge_figures.py):
     // triangles in height bands, hexagons, squares drawn either way round from any corner, and
     // squares around a hole that no merge may fill.
@@ -63,9 +67,11 @@ const std::vector<figure_case> figure_cases = {
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
     // polygon stands alone.
     {"tests/figures/mpl_hexbin_pdf.eps", outcome::unchanged},
-    // Open cells ended by `f` alone: no run with two end words.
-    {"tests/figures/mpl_polar_pdf.eps", outcome::no_operators},
+    // Open cells ended by `f` alone: no run with two end words, so the scan looks again for
+    // runs with one.
+    {"tests/figures/mpl_polar_pdf.eps", outcome::rewritten},
     // Ticks as `x y m x y l S`: with one end word they make runs, all stroked.
+    {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill, {"-s1"}},
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
     // the border's `M L stroke`, with one end word.
@@ -81,15 +87,25 @@ const std::vector<figure_case> figure_cases = {
     // from its own absolute point, and the offsets are added exactly. persp's facets are filled
     // and then stroked (`p3`), the ticks only stroked: refused.
     {"tests/figures/r_filled_contour.eps", outcome::rewritten},
+    // With one end word its band rings `m l ... cl` are filled only after the last ring, and the
+    // frames hold compound paths: only the background and the axes' rectangle make a group.
+    {"tests/figures/mpl_contourf.eps", outcome::rewritten, {"-s1"}},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
     // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps): the
     // procedure's definition gives the triangle, the last pair its moveto.
     {"tests/figures/oct_pcolor.eps", outcome::rewritten},
     {"tests/figures/oct_surf.eps", outcome::rewritten},
-    // Through PDF the triangles are open, `m l l f`; the only run is the background's, of
-    // PostScript's own words.
+    // Through PDF the triangles are open, `m l l f`: runs with one end word, which the scan
+    // looks for when none has two.
     {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
+    // The same for the surf, whose mesh lines are stroked between its triangles in another
+    // colour than they are filled with: with -r each triangle must keep its fill colour.
+    {"tests/figures/oct_surf_pdf.eps", outcome::rewritten},
+    // Its PDF through eps2write: every triangle inside a stream of counted length, which no
+    // run may touch, with one end word or two.
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators},
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators, {"-s1"}},
     // Rectangles, `x y w h re f`, from the definitions of pdftops and cairo; x+w is computed
     // exactly, and cells whose sums miss their neighbour's edge by a rounding unit stay apart.
     {"tests/figures/r_image_pdf.eps", outcome::rewritten},
@@ -213,8 +229,12 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
-  return fs::path(c.file).stem().string() + (remove_mesh ? "_mesh_removed" : "");
+  std::string name = fs::path(c.file).stem().string();
+  for (const std::string& option : c.options)
+    name.append("_").append(option, 1);
+  return name.append(remove_mesh ? "_mesh_removed" : "");
 }
 
 using figure_run = std::tuple<figure_case, bool>;
@@ -282,6 +302,7 @@ TEST(RealFigures, EveryCommittedFigureHasACase) {
     listed.push_back(c.file);
   std::sort(committed.begin(), committed.end());
   std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   EXPECT_EQ(listed, committed);
 }
 
