@@ -70,6 +70,13 @@ bool starts_afresh(form_ref form) {
   return p && (*p)->procedure.starts_afresh;
 }
 
+// The end words of a procedure that does not fill itself: with the fill macro in their place an
+// unmerged polygon keeps its procedure (0 for the other forms, whose polygons are rewritten).
+std::size_t procedure_end_words(form_ref form) {
+  const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
+  return p && !(*p)->procedure.fills ? (*p)->end_words.size() : 0;
+}
+
 std::vector<form_ref> form_refs(const polygon_forms& forms) {
   std::vector<form_ref> refs;
   for (const procedure_form& f : forms.procedures)
@@ -219,11 +226,16 @@ class form_walk {
       out.end.text = *fill_macro_;
     if (starts_afresh(form) && !is_empty(ppq))
       unit.put("newpath ");
+    const std::size_t macro_ends = macro ? procedure_end_words(form) : 0;
     for (move_to_start(ppq); ppq.current != nullptr; step_forward(ppq)) {
-      if (!macro && ppq.current->source >= 0)
-        write_as_it_came(sources_[static_cast<std::size_t>(ppq.current->source)], unit);
-      else
+      const std::int32_t source = ppq.current->source;
+      if (!macro && source >= 0) {
+        write_as_it_came(sources_[static_cast<std::size_t>(source)], unit);
+      } else if (macro_ends > 0 && source >= 0) {
+        write_with_macro(sources_[static_cast<std::size_t>(source)], macro_ends, out.end, unit);
+      } else {
         write_rewritten(*ppq.current, out, unit);
+      }
     }
   }
 
@@ -237,6 +249,25 @@ class form_walk {
   }
 
   // The polygon's tokens with their layout, from its first text to a line end.
+  // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
+  // fill macro in place of its `n_end_words` end words.
+  void write_with_macro(const source_range& source, std::size_t n_end_words, const token& macro,
+                        output_unit& unit) {
+    std::vector<token> tokens;
+    token_position at = source.from;
+    token t;
+    while (at < source.to && list_.next_token(at, t))
+      tokens.push_back(t);
+    tokens.resize(tokens.size() - n_end_words);
+    tokens.front().leading_spaces = 0;
+    tokens.back().line_ends = 0;
+    for (const token& kept : tokens)
+      write_token(kept, unit);
+    unit.put(' ');
+    unit.put(macro.text);
+    unit.put(nl);
+  }
+
   void write_as_it_came(const source_range& source, output_unit& unit_, bool line_end = true) {
     token_position at = source.from;
     token t;

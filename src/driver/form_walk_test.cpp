@@ -140,6 +140,10 @@ const std::vector<walk_case> walk_cases = {
     {"frame_defines_outside_a_dictionary", dictionary_frame_words,
      "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n",
      "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n"},
+    // With mesh removal a rectangle that merges with nothing keeps its procedure, the macro in
+    // place of its fill word.
+    {"mesh_removal_unmerged", cairo_words, "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n", "sfm"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
