@@ -108,6 +108,18 @@ const std::vector<walk_case> walk_cases = {
      "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n",
      "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"
      "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"},
+    // A rectangle begun before the points and never cleared would be a further subpath of the
+    // polygon; a curve after the points would join it.
+    {"frame_with_an_open_path", frame_words,
+     "gsave 0 0 9 9 box 0 0 m 4 0 l 4 4 l cl fill grestore\n"
+     "gsave 0 0 9 9 box 0 0 m 4 4 l 0 4 l cl fill grestore\n",
+     "gsave 0 0 9 9 box 0 0 m 4 0 l 4 4 l cl fill grestore\n"
+     "gsave 0 0 9 9 box 0 0 m 4 4 l 0 4 l cl fill grestore\n"},
+    {"frame_with_a_curve", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l 1 1 2 2 3 3 curveto fill grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l 1 1 2 2 3 3 curveto fill grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l 1 1 2 2 3 3 curveto fill grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l 1 1 2 2 3 3 curveto fill grestore\n"},
     {"frame_strokes", frame_words,
      "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
      "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n",

@@ -193,7 +193,8 @@ bool spoils(const framed_form& form, const token& t, bool local_definitions) {
   if (!local_definitions && (form.defines.contains(w) || w == "def" || w == "store"))
     return true;
   return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
-         w == "imagemask" || w == "shfill" || w == "translate";
+         w == "imagemask" || w == "shfill" || w == "translate" || w == "rectfill" ||
+         w == "rectstroke";
 }
 
 // "x y M (x y L)+ [H [x y M]]" from `at`, the closing moveto taken only when a fill follows it.
@@ -273,11 +274,18 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
   if (!list.next_token(here, t) || !in(form.saves, t))
     return std::nullopt;
   const bool local = in(form.dictionary_saves, t);
+  bool path_open = false;  // a path begun in the frame (a clip's) and not cleared yet
   for (int n = 0; !points_begin(list, here, form); ++n) {
     if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local) ||
         in(form.fills, t))
       return std::nullopt;
+    if (in(form.clears_path, t))
+      path_open = false;
+    else if (in(form.adds_to_path, t))
+      path_open = true;
   }
+  if (path_open)
+    return std::nullopt;
   frame.before_to = here;
   form_polygon polygon;
   if (!read_points(list, here, form, polygon))
@@ -289,6 +297,8 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
     if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local))
       return std::nullopt;
     if (!filled) {
+      if (in(form.adds_to_path, t))
+        return std::nullopt;  // a curve or a further subpath: a compound path
       filled = in(form.fills, t);
       continue;
     }

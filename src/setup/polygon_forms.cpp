@@ -17,6 +17,9 @@ namespace {
 // The most end words looked at after a procedure before one fills.
 constexpr std::size_t max_end_words = 4;
 
+constexpr std::array<std::string_view, 9> path_operators = {
+    "moveto", "lineto", "curveto", "rmoveto", "rlineto", "rcurveto", "arc", "arcn", "arct"};
+
 constexpr std::array<std::string_view, 5> output_operators = {"moveto", "lineto", "closepath",
                                                               "fill", "newpath"};
 
@@ -142,6 +145,8 @@ class form_learner {
     form.saves = {"gsave"};
     form.restores = {"grestore"};
     form.fills = {"fill", "eofill"};
+    form.adds_to_path.insert(path_operators.begin(), path_operators.end());
+    form.clears_path = {"newpath"};
     form.out = out_words({});
     for (std::string_view name : names_) {
       const word_meaning& m = meaning(name);
@@ -164,6 +169,10 @@ class form_learner {
       }
       if (holds("def") || holds("store"))
         form.defines.insert(name);
+      if (std::ranges::any_of(path_operators, holds))
+        form.adds_to_path.insert(name);
+      if (holds("newpath"))
+        form.clears_path.insert(name);
       if (fills(m))
         form.fills.insert(name);
       if (std::ranges::any_of(m.words, [](std::string_view w) {

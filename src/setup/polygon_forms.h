@@ -69,6 +69,10 @@ struct framed_form {
   std::unordered_set<std::string_view> defines;
   std::unordered_set<std::string_view> dictionary_saves;
   std::unordered_set<std::string_view> dictionary_restores;
+  // Words that add to the path (a clip's rectangle, say), and words that clear it: a path begun in
+  // the frame before the points must be cleared before them, and the frame after may begin none.
+  std::unordered_set<std::string_view> adds_to_path;
+  std::unordered_set<std::string_view> clears_path;
   drawing_tokens out;
   bool fill_macro_fits = false;  // the frame after the points sets the colour
 };
