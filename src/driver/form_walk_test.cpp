@@ -156,6 +156,12 @@ const std::vector<walk_case> walk_cases = {
     // place of its fill word.
     {"mesh_removal_unmerged", cairo_words, "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n", "sfm"},
+    // A point whose exact sum needs more than 8 characters has no key: the group is copied.
+    {"sum_too_long", relative_words,
+     "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
+     "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n",
+     "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
+     "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
