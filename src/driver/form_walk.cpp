@@ -9,6 +9,7 @@
 #include "paths/form_polygon.h"
 #include "paths/postscript_path.h"
 #include "queues/postscript_path_queue.h"
+#include "setup/counted_data.h"
 #include "tokens/string_utils.h"
 #include "tokens/tokens.h"
 
@@ -105,7 +106,8 @@ class form_walk {
         fill_macro_(fill_macro),
         m_(m),
         unit_(unit),
-        console_(console) {}
+        console_(console),
+        data_(list) {}
 
   void run() {
     while (!list_.empty()) {
@@ -282,22 +284,21 @@ class form_walk {
       unit_.put(line_end ? nl : ' ');
   }
 
-  // Data whose length the file states before it ("<</Length n>>stream" ... "endstream") is
-  // copied as it stands: a rewritten polygon inside it would break the count.
+  // Data whose length the file states before it is copied byte for byte, its layout included:
+  // a rewritten polygon inside it would break the count.
   bool copied_counted_data() {
+    if (data_.empty())
+      return false;
     token_position at = list_.front();
     token t;
     list_.next_token(at, t);
-    const std::string_view text = without_trailing_spaces(t.text);
-    if (!text.ends_with("stream") || text.ends_with("endstream"))
+    if (t.kind != word_token || !data_.begins_stretch(t))
       return false;
-    if (text != "stream" && !text.ends_with(">>stream"))
-      return false;
-    while (list_.next_token(at, t)) {
-      if (without_trailing_spaces(t.text).ends_with("endstream"))
-        break;
-    }
-    copy_front_through(at);
+    const token_position from = list_.front();
+    const token_position end = data_.after_stretch(t);
+    unit_.put(list_.text().substr(from.offset, end.offset - from.offset));
+    list_.set_front(end);
+    after_number_ = false;
     return true;
   }
 
@@ -327,6 +328,7 @@ class form_walk {
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
+  const counted_data data_;
   std::vector<source_range> sources_;
 };
 
