@@ -371,6 +371,125 @@ fix_date oct_pcolor oct_surf
 # `stream` of a counted /Length that its prologue reads: the page text cannot change length.
 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write -o "$here/r_image_eps2write.eps" "$here/r_image.eps"
 
+# --- matplotlib: tripcolor by its PostScript backend, by cairo and through Inkscape ----------
+# One triangulated map, coloured per face: matplotlib's own EPS (every triangle in the same frame,
+# `gsave w h x y clipbox ... cl r g b setrgbcolor fill grestore`); the cairo backend, which writes
+# PostScript only (`... h x y m f`); and its SVG exported by Inkscape as EPS (cairo again, each
+# triangle in `q clip q ... Q Q`) and as PDF (then `q q cm re W q ... h f Q Q Q` after pdftops).
+"$py" - "$here" "$work" <<'EOF'
+import sys
+import matplotlib
+
+matplotlib.use("Agg")
+import matplotlib.pyplot as plt
+import matplotlib.tri as mtri
+import numpy as np
+
+here, work = sys.argv[1], sys.argv[2]
+matplotlib.rcParams["svg.hashsalt"] = "tilefuse"
+rng = np.random.default_rng(5)
+px = rng.uniform(-2, 2, 200)
+py = rng.uniform(-2, 2, 200)
+tri = mtri.Triangulation(px, py)
+cx = px[tri.triangles].mean(axis=1)
+cy = py[tri.triangles].mean(axis=1)
+fig, ax = plt.subplots(figsize=(3, 2.4))
+ax.tripcolor(tri, facecolors=np.round(1.5 * np.sin(cx) * np.cos(cy)), cmap="viridis")
+fig.savefig(f"{here}/mpl_tripcolor.eps")
+fig.savefig(f"{here}/mpl_tripcolor_cairo.eps", format="ps", backend="cairo")
+fig.savefig(f"{work}/tripcolor.svg", metadata={"Date": None})
+plt.close(fig)
+EOF
+inkscape --export-type=eps --export-filename="$here/ink_tripcolor.eps" "$work/tripcolor.svg" 2>/dev/null
+inkscape --export-type=pdf --export-filename="$work/ink_tripcolor_pdf.pdf" "$work/tripcolor.svg" 2>/dev/null
+pdf_to_eps ink_tripcolor_pdf
+fix_date mpl_tripcolor_cairo ink_tripcolor
+
+# --- gnuplot: relative points and a cairo surface ----------------------------------------------
+# A map of hexagons `with filledcurves` by the PostScript terminal (`v g gsave x y N dx dy V ...
+# 1 PolyFill`), and the pm3d surface of gnuplot_surface.eps by epscairo (`... h x y m f`).
+awk 'BEGIN {
+  for (j = 0; j < 14; j++) for (i = 0; i < 18; i++) {
+    cx = i * 1.5; cy = j * sqrt(3) + (i % 2) * sqrt(3) / 2
+    z = int(2.5 * sin(cx / 5) * cos(cy / 5) + 2.5)
+    for (k = 0; k < 6; k++) {
+      a = k * 3.14159265358979 / 3
+      printf("%.4f %.4f %d\n", cx + cos(a), cy + sin(a), z)
+    }
+    printf("\n")
+  }
+}' >"$work/hexagons.dat"
+gnuplot <<EOF
+set term postscript eps color size 3in,2.4in font "Helvetica,14"
+set output 'gnuplot_hexagons.eps'
+unset key
+unset colorbox
+set palette maxcolors 5
+set style fill solid 1.0 noborder
+plot '$work/hexagons.dat' using 1:2:3 with filledcurves closed fc palette
+set term epscairo size 3in,2.4in font "DejaVu Sans,7"
+set output 'gnuplot_surface_cairo.eps'
+reset
+unset key
+unset colorbox
+set pm3d at s depthorder
+set view 55,35
+set isosamples 24,24
+set samples 24,24
+set palette maxcolors 6
+splot [-2:2][-2:2] exp(-x*x-y*y)*cos(2*x) with pm3d
+unset output
+EOF
+fix_date gnuplot_surface_cairo
+
+# --- GMT -----------------------------------------------------------------------------------
+# GMT draws in integer units of 1/1200 inch with relative offsets: grdview's cells, cut along the
+# colour boundaries, as `dxk dyk ... dx1 dy1 k x y SP`, `{r g b C} FS` where the colour changes;
+# polygons of `plot -L` as `/FO {P}! ... SP /FO {fs os}! FO` (hexagons) or `/FO {P}! x y M dx dy D
+# ... P FO /FO {fs os}! FO` (squares); and grdview's map through PDF. GMT marks its EPS
+# `%!PS-Adobe-3.0` without `EPSF`, so Ghostscript does not crop it to its bounding box.
+awk 'BEGIN {
+  for (j = 0; j < 22; j++) for (i = 0; i < 22; i++) {
+    cx = i * 1.5; cy = j * sqrt(3) + (i % 2) * sqrt(3) / 2
+    printf("> -Z%d\n", int(2.5 * sin(cx / 5) * cos(cy / 5) + 2.5))
+    for (k = 0; k < 6; k++) {
+      a = k * 3.14159265358979 / 3
+      printf("%.4f %.4f\n", cx + cos(a), cy + sin(a))
+    }
+  }
+}' >"$work/hexagons.txt"
+awk 'BEGIN {
+  for (j = 0; j < 14; j++) for (i = 0; i < 14; i++) {
+    printf("> -Z%d\n", int(2.5 + 2.4 * sin(i / 3.0) * cos(j / 3.0)))
+    for (k = 0; k < 6; k++) printf("%.4f %.4f\n", i + k / 6, j)
+    for (k = 0; k < 6; k++) printf("%.4f %.4f\n", i + 1, j + k / 6)
+    for (k = 0; k < 6; k++) printf("%.4f %.4f\n", i + 1 - k / 6, j + 1)
+    for (k = 0; k < 6; k++) printf("%.4f %.4f\n", i, j + 1 - k / 6)
+  }
+}' >"$work/squares.txt"
+(
+  cd "$work"
+  export HOME="$work" GMT_TMPDIR="$work" GMT_SESSION_NAME=figures
+  gmt grdmath -R-3/3/-3/3 -I0.25 X SIN Y COS MUL 2 MUL RINT = waves.nc
+  gmt makecpt -Cviridis -T-2.5/2.5/1 >waves.cpt
+  gmt makecpt -Cviridis -T0/5/1 >levels.cpt
+  gmt begin gmt_grdview eps
+  gmt grdview waves.nc -R-3/3/-3/3 -JX2.6i/2i -Cwaves.cpt -Qs -Ba1 -BWSen
+  gmt end
+  gmt begin gmt_grdview_pdf pdf
+  gmt grdview waves.nc -R-3/3/-3/3 -JX2.6i/2i -Cwaves.cpt -Qs -Ba1 -BWSen
+  gmt end
+  gmt begin gmt_hexagons eps
+  gmt plot hexagons.txt -R-1.5/33/-1.5/39 -JX2.4i/2.6i -Clevels.cpt -L -B0
+  gmt end
+  gmt begin gmt_squares eps
+  gmt plot squares.txt -R-0.5/14.5/-0.5/14.5 -JX2.4i -Clevels.cpt -L
+  gmt end
+) >/dev/null
+mv "$work/gmt_grdview.eps" "$work/gmt_hexagons.eps" "$work/gmt_squares.eps" "$here/"
+pdf_to_eps gmt_grdview_pdf
+fix_date gmt_grdview gmt_hexagons gmt_squares
+
 # Every figure must render.
 for f in "$here"/*.eps "$examples/heatmap.eps"; do
   gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -dEPSCrop "$f" || {

@@ -97,6 +97,23 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
     // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
     {"tests/figures/r_filled_contour_cairo.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_surface_cairo.eps", outcome::no_operators},
+    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::no_operators},
+    // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
+    // `q q cm re W q ... h f Q Q Q`.
+    {"tests/figures/ink_tripcolor.eps", outcome::no_operators},
+    {"tests/figures/ink_tripcolor_pdf.eps", outcome::no_operators},
+    // matplotlib's own EPS: every triangle in its own gsave and clip, as the cells above.
+    {"tests/figures/mpl_tripcolor.eps", outcome::not_absolute_fill},
+    // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
+    // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
+    // are the axis ticks, `M D S N`, relative and stroked.
+    {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
+    {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
+    {"tests/figures/gmt_squares.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
+    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
+    {"tests/figures/gmt_grdview_pdf.eps", outcome::no_operators},
 };
 
 bool is_refusal(outcome o) {
