@@ -1,11 +1,16 @@
 #include "engine/v3_engine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <vector>
 
+#include "engine/edge_index.h"
+#include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
-#include "paths/path_comparison.h"
 #include "paths/path_merge.h"
+#include "paths/signed_area.h"
 #include "paths/superfluous_points.h"
 #include "queues/strata.h"
 #include "tokens/string_utils.h"
@@ -13,24 +18,64 @@
 namespace tilefuse {
 namespace {
 
-// One call's working state. The search is deliberately a plain linear walk over the strata: it
-// is the reference whose results any faster search has to reproduce exactly.
+constexpr std::int8_t side_unknown = 2;
+constexpr std::uint32_t no_partner = UINT32_MAX;
+
+// What the engine knows of one path of the group beyond the path itself. The queues are singly
+// linked, so each path keeps the record before it in its queue to be unlinked from the middle.
+struct path_record {
+  ps_path* path = nullptr;
+  ps_path* before = nullptr;       // the record whose `next` is the path (the queue's head first)
+  ps_path_queue* queue = nullptr;  // null while the path is in hand
+  std::uint64_t position = 0;      // grows with every append, so it orders each queue
+  std::uint64_t search = 0;        // the search that found it as a candidate last
+  ps_point* own_start = nullptr;   // in that search: the start of pp's first edge in common
+  ps_point* partner_start = nullptr;  // and the start of this path's edge on it
+  bool several = false;               // more than one edge of this path lies on that edge
+  std::int8_t side = side_unknown;    // sign of its area while it stays in a queue
+};
+
+std::int8_t side_of(const ps_path& path) {
+  const __int128 area = twice_signed_area(path);
+  return static_cast<std::int8_t>((area > 0) - (area < 0));
+}
+
+bool same_point(const ps_point& p, const ps_point& q) {
+  return p.x == q.x && p.y == q.y;
+}
+
+// Every edge of every path of the group (the one in hand included) is in an index of edges, so
+// the search for a partner looks up the edges of the path in hand instead of comparing it with
+// every path. Among the paths that share an edge with it, the one taken is the one a walk over
+// the strata would reach first: strata from the triangles up, each in its order, then the
+// unmatched queue. The result is the same as that walk's in every respect: which partner, which
+// edge, both cursors, the order of every queue.
 class v3_engine {
  public:
   v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
     init(*unmatched_path_queue);
+    index_chain();
   }
 
   void run();
 
  private:
+  void index_chain();
   void write_progress();
   bool take_path();
   void swap_in_unmatched();
-  ps_path_queue* find_partner(bool& opposite);
+  bool searched(const path_record& r) const;
+  bool comes_before(std::uint32_t a, std::uint32_t b) const;
+  void gather_candidates();
+  bool accepts(path_record& r, bool& opposite);
+  std::uint32_t find_partner(bool& opposite);
   void put_away();
-  void merge_with(ps_path_queue& test_queue, bool opposite);
+  void append(ps_path_queue& queue);
+  ps_path* unlink(std::uint32_t id);
+  void index_edges(ps_path& path, std::uint32_t id);
+  void unindex_edges(const ps_path& path);
+  void merge_with(std::uint32_t partner, bool opposite);
   [[noreturn]] void collapse();
   void release_unmatched();
 
@@ -41,10 +86,37 @@ class v3_engine {
   ps_path_queue* current_path_queue;
   ps_path_queue* unmatched_path_queue = new ps_path_queue;  // never in the chain
   ps_path* pp = nullptr;                                    // the path in hand
+  std::uint32_t pp_id = 0;
   std::int32_t stratum_points = 3;
   std::int32_t mergers = 0;
   bool grown = false;  // pp has absorbed a partner since it was taken
+
+  edge_index edges;
+  std::vector<path_record> records;
+  std::uint64_t next_position = 0;
+  std::uint64_t search = 0;
+  std::vector<std::uint32_t> candidates;
 };
+
+void v3_engine::index_chain() {
+  std::size_t paths = 0;
+  std::size_t points = 0;
+  for (const ps_path_queue* s = q.next_queue; s != nullptr; s = s->next_queue) {
+    paths += static_cast<std::size_t>(s->n_paths);
+    points += static_cast<std::size_t>(s->n_points);
+  }
+  records.reserve(paths);
+  edges = edge_index(points);
+  for (ps_path_queue* s = q.next_queue; s != nullptr; s = s->next_queue) {
+    ps_path* before = s->head;
+    for (ps_path* p = s->head->next; p != nullptr; before = p, p = p->next) {
+      const auto id = static_cast<std::uint32_t>(records.size());
+      records.push_back(
+          path_record{.path = p, .before = before, .queue = s, .position = next_position++});
+      index_edges(*p, id);
+    }
+  }
+}
 
 // A pass either puts the path in hand away or merges it with one partner. The call ends only
 // with no path in hand, when no stratum is left to work.
@@ -58,8 +130,9 @@ void v3_engine::run() {
       return;
     }
     bool opposite = false;
-    if (ps_path_queue* test_queue = find_partner(opposite))
-      merge_with(*test_queue, opposite);
+    const std::uint32_t partner = find_partner(opposite);
+    if (partner != no_partner)
+      merge_with(partner, opposite);
     else
       put_away();
   }
@@ -68,7 +141,7 @@ void v3_engine::run() {
 // The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
 void v3_engine::write_progress() {
   console << '\x1b' << "[1A  Processing ... mergers :" << right_aligned(mergers, 7) << nl
-          << std::flush;
+          << show_now;
 }
 
 // Takes the first path of the stratum being worked, moving on to the next stratum while this one
@@ -84,13 +157,19 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
-  remove_head(*current_path_queue, pp);
+  ps_path_queue& s = *current_path_queue;
+  pp_id = edges.path_of(s.head->next->current);
+  remove_head(s, pp);
+  if (!is_empty(s))
+    records[edges.path_of(s.head->next->current)].before = s.head;
+  records[pp_id].queue = nullptr;
   grown = false;
   return true;
 }
 
 // The paths that found no partner stay in the chain as the finished stratum: their queue takes
-// the place of the emptied one, which serves as the next unmatched queue.
+// the place of the emptied one, which serves as the next unmatched queue. The records name their
+// queue, not its place, so none of them changes.
 void v3_engine::swap_in_unmatched() {
   ps_path_queue* tmp_path_queue = unmatched_path_queue;
   tmp_path_queue->previous_queue = current_path_queue->previous_queue;
@@ -104,48 +183,155 @@ void v3_engine::swap_in_unmatched() {
   current_path_queue = tmp_path_queue;
 }
 
-// Every stratum from the triangles up to the one being worked, each from its first path, then,
-// for a path that has grown, the unmatched queue. The first path with a common edge is taken:
-// the queue returned has its cursor on it. Null when there is none.
-ps_path_queue* v3_engine::find_partner(bool& opposite) {
-  ps_path_queue* test_queue = q.next_queue;
-  for (;;) {
-    bool matched = false;
-    for (move_to_start(*test_queue); test_queue->current != nullptr; step_forward(*test_queue)) {
-      compare_postscript_paths(*pp, *test_queue->current, matched, opposite);
-      if (matched)
-        return test_queue;
-    }
-    if (test_queue == current_path_queue) {
-      if (!grown)
-        return nullptr;
-      test_queue = unmatched_path_queue;
-    } else if (test_queue == unmatched_path_queue) {
-      return nullptr;
-    } else {
-      test_queue = test_queue->next_queue;
-    }
+// The search covers the strata up to the one being worked and, for a path that has grown, the
+// unmatched queue. A path in a stratum holds that stratum's point count, one in the unmatched
+// queue the count of the stratum being worked.
+bool v3_engine::searched(const path_record& r) const {
+  const std::int32_t n = r.path->n_points;
+  if (n != stratum_points)
+    return n < stratum_points;
+  return r.queue != unmatched_path_queue || grown;
+}
+
+// The order in which the walk over the strata meets paths.
+bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
+  const path_record& ra = records[a];
+  const path_record& rb = records[b];
+  if (ra.path->n_points != rb.path->n_points)
+    return ra.path->n_points < rb.path->n_points;
+  const bool a_unmatched = ra.queue == unmatched_path_queue;
+  const bool b_unmatched = rb.queue == unmatched_path_queue;
+  if (a_unmatched != b_unmatched)
+    return b_unmatched;
+  return ra.position < rb.position;
+}
+
+// One walk round pp from its cursor, looking each edge up: every searched path that shares an
+// edge with pp becomes a candidate, with the first of pp's edges that it shares (the edge on which
+// an edge-by-edge comparison would stop).
+void v3_engine::gather_candidates() {
+  ++search;
+  candidates.clear();
+  ps_point* own = pp->current;
+  for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
+    edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
+      if (e.path == pp_id)
+        return;
+      path_record& r = records[e.path];
+      if (r.search == search) {
+        if (r.own_start == own)
+          r.several = true;
+        return;
+      }
+      if (!searched(r))
+        return;
+      r.search = search;
+      r.own_start = own;
+      r.partner_start = e.point;
+      r.several = false;
+      candidates.push_back(e.path);
+    });
   }
+}
+
+// Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
+// the first from its cursor on, the same direction tested before the opposite one. Polygons on
+// the same side of that edge overlap and are refused; both cursors then stay where they are.
+bool v3_engine::accepts(path_record& r, bool& opposite) {
+  const ps_point& p1 = *r.own_start;
+  const ps_point& p2 = *p1.next;
+  ps_point* start = r.partner_start;
+  if (r.several) {
+    start = r.path->current;
+    while (!((same_point(*start, p1) && same_point(*start->next, p2)) ||
+             (same_point(*start, p2) && same_point(*start->next, p1))))
+      start = start->next;
+  }
+  opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
+  if (r.side == side_unknown)
+    r.side = side_of(*r.path);
+  if (records[pp_id].side == side_unknown)
+    records[pp_id].side = side_of(*pp);
+  const std::int8_t sa = records[pp_id].side;
+  const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
+  if (sa != 0 && sb != 0 && sa != sb)
+    return false;
+  pp->current = r.own_start;
+  r.path->current = start;
+  return true;
+}
+
+// The first candidate in search order that is not refused; its cursor and pp's are on the common
+// edge. no_partner when there is none.
+std::uint32_t v3_engine::find_partner(bool& opposite) {
+  gather_candidates();
+  std::sort(candidates.begin(), candidates.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return comes_before(a, b); });
+  for (std::uint32_t id : candidates) {
+    if (accepts(records[id], opposite))
+      return id;
+  }
+  opposite = false;
+  return no_partner;
+}
+
+void v3_engine::append(ps_path_queue& queue) {
+  path_record& r = records[pp_id];
+  r.before = queue.last;
+  r.queue = &queue;
+  r.position = next_position++;
+  add_after_last(queue, pp);
 }
 
 // A path of the stratum's own count waits in the unmatched queue; a smaller one goes back to its
 // stratum, already worked, where paths taken later still find it.
 void v3_engine::put_away() {
   if (pp->n_points == stratum_points) {
-    add_after_last(*unmatched_path_queue, pp);
+    append(*unmatched_path_queue);
     return;
   }
   ps_path_queue* tmp_path_queue = current_path_queue;
   for (std::int32_t i = 0; i < stratum_points - pp->n_points; ++i)
     tmp_path_queue = tmp_path_queue->previous_queue;
-  add_after_last(*tmp_path_queue, pp);
+  append(*tmp_path_queue);
 }
 
-// Absorbs the partner under test_queue's cursor. A path still no larger than the stratum stays in
-// hand to grow further; a larger one moves up to the stratum of its count and waits its turn.
-void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
-  ps_path* pp2 = nullptr;
-  remove_this_path(test_queue, pp2);
+// Takes the path out of the middle of its queue, through the record before it.
+ps_path* v3_engine::unlink(std::uint32_t id) {
+  path_record& r = records[id];
+  ps_path_queue& queue = *r.queue;
+  ps_path* const after = r.path->next;
+  queue.previous = r.before;
+  queue.current = r.path;
+  ps_path* taken = nullptr;
+  remove_this_path(queue, taken);
+  if (after != nullptr)
+    records[edges.path_of(after->current)].before = r.before;
+  r.queue = nullptr;
+  r.path = nullptr;
+  return taken;
+}
+
+void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
+  ps_point* point = path.current;
+  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
+    edges.insert(point, id);
+}
+
+void v3_engine::unindex_edges(const ps_path& path) {
+  const ps_point* point = path.current;
+  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
+    edges.erase(point);
+}
+
+// Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
+// larger one moves up to the stratum of its count and waits its turn. Both rings leave the index
+// before the merge relinks and releases their points, and the joined ring enters it after the
+// clean-up.
+void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
+  ps_path* pp2 = unlink(partner);
+  unindex_edges(*pp2);
+  unindex_edges(*pp);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
@@ -154,6 +340,8 @@ void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
   remove_superfluous_points_v2(*pp);
   if (pp->n_points < 3)
     collapse();
+  index_edges(*pp, pp_id);
+  records[pp_id].side = side_unknown;
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -162,7 +350,7 @@ void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
   ps_path_queue* tmp_path_queue = current_path_queue;
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
-  add_after_last(*tmp_path_queue, pp);
+  append(*tmp_path_queue);
 }
 
 // The engine's own records go before the stop; the chain keeps every other path.
