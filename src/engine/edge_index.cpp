@@ -1,5 +1,6 @@
 #include "engine/edge_index.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tilefuse {
@@ -7,20 +8,10 @@ namespace {
 
 constexpr std::size_t min_slots = 16;
 
-// The table is at most half full, which keeps the probe runs short for lookups that must run to
-// a free slot to see every coinciding edge.
+// Sized exactly rather than to a power of two: the table is the engine's largest record, and
+// every page of it costs its first touch.
 std::size_t slots_for(std::size_t edges) {
-  std::size_t slots = min_slots;
-  while (slots < 2 * edges)
-    slots *= 2;
-  return slots;
-}
-
-unsigned log2_of(std::size_t power_of_two) {
-  unsigned bits = 0;
-  while ((std::size_t{1} << bits) < power_of_two)
-    ++bits;
-  return bits;
+  return std::max(min_slots, edges + edges / 2);
 }
 
 std::uint64_t packed(const ps_point& p) {
@@ -29,11 +20,7 @@ std::uint64_t packed(const ps_point& p) {
 
 }  // namespace
 
-edge_index::edge_index(std::size_t edges) {
-  slots_.resize(slots_for(edges));
-  mask_ = slots_.size() - 1;
-  shift_ = 32 - log2_of(slots_.size());
-}
+edge_index::edge_index(std::size_t edges) : slots_(slots_for(edges)) {}
 
 // The two end points in a fixed order, so that both directions give the same value; the product
 // of the halves spreads every key bit over the result.
@@ -55,56 +42,34 @@ bool edge_index::coincides(const ps_point& start, const ps_point& p1, const ps_p
          (start.x == p2.x && start.y == p2.y && end.x == p1.x && end.y == p1.y);
 }
 
-void edge_index::place(const entry& e) {
-  std::size_t i = home(e.hash);
-  while (slots_[i].point != nullptr)
-    i = (i + 1) & mask_;
-  slots_[i] = e;
-}
-
 void edge_index::grow() {
   std::vector<entry> old(slots_.size() * 2);
   old.swap(slots_);
-  mask_ = slots_.size() - 1;
-  --shift_;
   for (const entry& e : old) {
-    if (e.point != nullptr)
-      place(e);
+    if (e.point == nullptr)
+      continue;
+    std::size_t i = home(e.hash);
+    while (slots_[i].point != nullptr)
+      i = after(i);
+    slots_[i] = e;
   }
-}
-
-void edge_index::insert(ps_point* point, std::uint32_t path) {
-  if (2 * (count_ + 1) > slots_.size())
-    grow();
-  place(entry{point, path, edge_hash(*point, *point->next)});
-  ++count_;
-}
-
-std::size_t edge_index::slot_of(const ps_point* point) const {
-  std::size_t i = home(edge_hash(*point, *point->next));
-  while (slots_[i].point != point)
-    i = (i + 1) & mask_;
-  return i;
-}
-
-std::uint32_t edge_index::path_of(const ps_point* point) const {
-  return slots_[slot_of(point)].path;
 }
 
 // Backward-shift deletion: each later entry of the probe run moves into the gap unless the gap
 // lies before its home slot, so that no lookup ever meets a free slot inside its run.
-void edge_index::erase(const ps_point* point) {
-  std::size_t gap = slot_of(point);
-  for (std::size_t i = (gap + 1) & mask_; slots_[i].point != nullptr; i = (i + 1) & mask_) {
-    const std::size_t h = home(slots_[i].hash);
-    const bool home_after_gap = ((i - h) & mask_) < ((i - gap) & mask_);
+void edge_index::shift_back_into(std::size_t gap) {
+  const std::size_t n = slots_.size();
+  auto distance = [n](std::size_t from, std::size_t to) {
+    return to >= from ? to - from : to + n - from;
+  };
+  for (std::size_t i = after(gap); slots_[i].point != nullptr; i = after(i)) {
+    const bool home_after_gap = distance(home(slots_[i].hash), i) < distance(gap, i);
     if (!home_after_gap) {
       slots_[gap] = slots_[i];
       gap = i;
     }
   }
   slots_[gap] = entry{};
-  --count_;
 }
 
 }  // namespace tilefuse

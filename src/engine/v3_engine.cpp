@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/edge_index.h"
@@ -19,20 +20,32 @@ namespace tilefuse {
 namespace {
 
 constexpr std::int8_t side_unknown = 2;
-constexpr std::uint32_t no_partner = UINT32_MAX;
+constexpr std::uint32_t none = UINT32_MAX;
+
+// The index's slots are loaded this many edges ahead of their use (see edge_index::prefetch).
+constexpr std::int32_t batch = 16;
 
 // What the engine knows of one path of the group beyond the path itself. The queues are singly
-// linked, so each path keeps the record before it in its queue to be unlinked from the middle.
+// linked, so the records mirror each queue as a doubly linked list, through which a path found in
+// the index is unlinked from the middle of its queue.
 struct path_record {
   ps_path* path = nullptr;
-  ps_path* before = nullptr;       // the record whose `next` is the path (the queue's head first)
   ps_path_queue* queue = nullptr;  // null while the path is in hand
-  std::uint64_t position = 0;      // grows with every append, so it orders each queue
-  std::uint64_t search = 0;        // the search that found it as a candidate last
-  ps_point* own_start = nullptr;   // in that search: the start of pp's first edge in common
-  ps_point* partner_start = nullptr;  // and the start of this path's edge on it
-  bool several = false;               // more than one edge of this path lies on that edge
-  std::int8_t side = side_unknown;    // sign of its area while it stays in a queue
+  std::uint32_t before = none;     // the paths before and after it in its queue
+  std::uint32_t after = none;
+  std::uint64_t position = 0;         // grows with every append, so it orders each queue
+  std::int32_t shared = 0;            // pairs of its edges and other paths' edges that coincide
+  std::int8_t side = side_unknown;    // sign of its area; kept until its ring changes
+  bool several = false;               // in the last search: more than one edge on pp's edge
+  std::uint64_t search = 0;           // the search that found it as a candidate last
+  ps_point* own_start = nullptr;      // in that search: the start of pp's first edge in common
+  ps_point* partner_start = nullptr;  // and the start of an edge of this path on it
+};
+
+// The first and last path of a queue, as record numbers.
+struct queue_ends {
+  std::uint32_t first = none;
+  std::uint32_t last = none;
 };
 
 std::int8_t side_of(const ps_path& path) {
@@ -73,6 +86,8 @@ class v3_engine {
   void put_away();
   void append(ps_path_queue& queue);
   ps_path* unlink(std::uint32_t id);
+  void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
+  void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
   void unindex_edges(const ps_path& path);
   void merge_with(std::uint32_t partner, bool opposite);
@@ -93,6 +108,7 @@ class v3_engine {
 
   edge_index edges;
   std::vector<path_record> records;
+  std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
   std::uint64_t next_position = 0;
   std::uint64_t search = 0;
   std::vector<std::uint32_t> candidates;
@@ -108,13 +124,24 @@ void v3_engine::index_chain() {
   records.reserve(paths);
   edges = edge_index(points);
   for (ps_path_queue* s = q.next_queue; s != nullptr; s = s->next_queue) {
-    ps_path* before = s->head;
-    for (ps_path* p = s->head->next; p != nullptr; before = p, p = p->next) {
+    queue_ends& e = ends[s];
+    for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
       const auto id = static_cast<std::uint32_t>(records.size());
-      records.push_back(
-          path_record{.path = p, .before = before, .queue = s, .position = next_position++});
-      index_edges(*p, id);
+      records.push_back(path_record{.path = p, .queue = s, .before = e.last});
+      records.back().position = next_position++;
+      if (e.last != none)
+        records[e.last].after = id;
+      else
+        e.first = id;
+      e.last = id;
     }
+  }
+  // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
+  constexpr std::size_t ahead = 4;
+  for (std::size_t id = 0; id < records.size(); ++id) {
+    if (id + ahead < records.size())
+      prefetch_edges(*records[id + ahead].path);
+    index_edges(*records[id].path, static_cast<std::uint32_t>(id));
   }
 }
 
@@ -131,7 +158,7 @@ void v3_engine::run() {
     }
     bool opposite = false;
     const std::uint32_t partner = find_partner(opposite);
-    if (partner != no_partner)
+    if (partner != none)
       merge_with(partner, opposite);
     else
       put_away();
@@ -157,19 +184,24 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
-  ps_path_queue& s = *current_path_queue;
-  pp_id = edges.path_of(s.head->next->current);
-  remove_head(s, pp);
-  if (!is_empty(s))
-    records[edges.path_of(s.head->next->current)].before = s.head;
-  records[pp_id].queue = nullptr;
+  queue_ends& e = ends[current_path_queue];
+  pp_id = e.first;
+  remove_head(*current_path_queue, pp);
+  path_record& r = records[pp_id];
+  e.first = r.after;
+  if (e.first != none)
+    records[e.first].before = none;
+  else
+    e.last = none;
+  r.queue = nullptr;
+  r.after = none;
   grown = false;
   return true;
 }
 
 // The paths that found no partner stay in the chain as the finished stratum: their queue takes
-// the place of the emptied one, which serves as the next unmatched queue. The records name their
-// queue, not its place, so none of them changes.
+// the place of the emptied one, which serves as the next unmatched queue. The records and ends
+// name the queue, not its place, so none of them changes.
 void v3_engine::swap_in_unmatched() {
   ps_path_queue* tmp_path_queue = unmatched_path_queue;
   tmp_path_queue->previous_queue = current_path_queue->previous_queue;
@@ -212,6 +244,9 @@ bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
 void v3_engine::gather_candidates() {
   ++search;
   candidates.clear();
+  if (records[pp_id].shared == 0)
+    return;
+  prefetch_edges(*pp);
   ps_point* own = pp->current;
   for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
     edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
@@ -262,7 +297,7 @@ bool v3_engine::accepts(path_record& r, bool& opposite) {
 }
 
 // The first candidate in search order that is not refused; its cursor and pp's are on the common
-// edge. no_partner when there is none.
+// edge. none when there is none.
 std::uint32_t v3_engine::find_partner(bool& opposite) {
   gather_candidates();
   std::sort(candidates.begin(), candidates.end(),
@@ -272,14 +307,20 @@ std::uint32_t v3_engine::find_partner(bool& opposite) {
       return id;
   }
   opposite = false;
-  return no_partner;
+  return none;
 }
 
 void v3_engine::append(ps_path_queue& queue) {
+  queue_ends& e = ends[&queue];
   path_record& r = records[pp_id];
-  r.before = queue.last;
   r.queue = &queue;
   r.position = next_position++;
+  r.before = e.last;
+  if (e.last != none)
+    records[e.last].after = pp_id;
+  else
+    e.first = pp_id;
+  e.last = pp_id;
   add_after_last(queue, pp);
 }
 
@@ -296,32 +337,70 @@ void v3_engine::put_away() {
   append(*tmp_path_queue);
 }
 
-// Takes the path out of the middle of its queue, through the record before it.
+// Takes the path out of the middle of its queue, through the path before it.
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
   ps_path_queue& queue = *r.queue;
-  ps_path* const after = r.path->next;
-  queue.previous = r.before;
+  queue_ends& e = ends[&queue];
+  queue.previous = r.before != none ? records[r.before].path : queue.head;
   queue.current = r.path;
   ps_path* taken = nullptr;
   remove_this_path(queue, taken);
-  if (after != nullptr)
-    records[edges.path_of(after->current)].before = r.before;
+  if (r.before != none)
+    records[r.before].after = r.after;
+  else
+    e.first = r.after;
+  if (r.after != none)
+    records[r.after].before = r.before;
+  else
+    e.last = r.before;
   r.queue = nullptr;
-  r.path = nullptr;
+  r.before = none;
+  r.after = none;
   return taken;
+}
+
+// Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
+// none cannot have a partner, and its search looks nothing up.
+void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b, int change) {
+  records[a.path].shared += change;
+  records[b.path].shared += change;
+}
+
+void v3_engine::prefetch_edges(const ps_path& path) const {
+  const ps_point* point = path.current;
+  for (std::int32_t i = 0; i < std::min(batch, path.n_points); ++i, point = point->next)
+    edges.prefetch(point);
 }
 
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   ps_point* point = path.current;
-  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
-    edges.insert(point, id);
+  for (std::int32_t done = 0; done < path.n_points; done += batch) {
+    const std::int32_t n = std::min(batch, path.n_points - done);
+    ps_point* ahead = point;
+    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
+      edges.prefetch(ahead);
+    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+      edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+        count_shared(a, b, 1);
+      });
+    }
+  }
 }
 
 void v3_engine::unindex_edges(const ps_path& path) {
   const ps_point* point = path.current;
-  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
-    edges.erase(point);
+  for (std::int32_t done = 0; done < path.n_points; done += batch) {
+    const std::int32_t n = std::min(batch, path.n_points - done);
+    const ps_point* ahead = point;
+    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
+      edges.prefetch(ahead);
+    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+      edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
+        count_shared(a, b, -1);
+      });
+    }
+  }
 }
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
