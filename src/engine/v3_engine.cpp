@@ -27,19 +27,26 @@ constexpr std::int32_t batch = 16;
 
 // What the engine knows of one path of the group beyond the path itself. The queues are singly
 // linked, so the records mirror each queue as a doubly linked list, through which a path found in
-// the index is unlinked from the middle of its queue.
+// the index is unlinked from the middle of its queue. Positions and searches count appends and
+// passes, at most three per path of the group, so 32 bits hold them for any group that fits in
+// memory.
 struct path_record {
   ps_path* path = nullptr;
   ps_path_queue* queue = nullptr;  // null while the path is in hand
   std::uint32_t before = none;     // the paths before and after it in its queue
   std::uint32_t after = none;
-  std::uint64_t position = 0;         // grows with every append, so it orders each queue
-  std::int32_t shared = 0;            // pairs of its edges and other paths' edges that coincide
-  std::int8_t side = side_unknown;    // sign of its area; kept until its ring changes
-  bool several = false;               // in the last search: more than one edge on pp's edge
-  std::uint64_t search = 0;           // the search that found it as a candidate last
-  ps_point* own_start = nullptr;      // in that search: the start of pp's first edge in common
-  ps_point* partner_start = nullptr;  // and the start of an edge of this path on it
+  std::uint32_t position = 0;       // grows with every append, so it orders each queue
+  std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
+  std::uint32_t search = 0;         // the last search that took it as a candidate
+  std::int8_t side = side_unknown;  // sign of its area; kept until its ring changes
+};
+
+// A path that shares an edge with the path in hand, and the first edge of pp that it shares.
+struct candidate {
+  std::uint32_t id = none;
+  bool several = false;               // more than one edge of the path lies on that edge
+  ps_point* own_start = nullptr;      // the start of pp's edge
+  ps_point* partner_start = nullptr;  // the start of an edge of the path on it
 };
 
 // The first and last path of a queue, as record numbers.
@@ -81,7 +88,7 @@ class v3_engine {
   bool searched(const path_record& r) const;
   bool comes_before(std::uint32_t a, std::uint32_t b) const;
   void gather_candidates();
-  bool accepts(path_record& r, bool& opposite);
+  bool accepts(const candidate& c, bool& opposite);
   std::uint32_t find_partner(bool& opposite);
   void put_away();
   void append(ps_path_queue& queue);
@@ -109,9 +116,9 @@ class v3_engine {
   edge_index edges;
   std::vector<path_record> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
-  std::uint64_t next_position = 0;
-  std::uint64_t search = 0;
-  std::vector<std::uint32_t> candidates;
+  std::uint32_t next_position = 0;
+  std::uint32_t search = 0;
+  std::vector<candidate> candidates;
 };
 
 void v3_engine::index_chain() {
@@ -249,22 +256,22 @@ void v3_engine::gather_candidates() {
   prefetch_edges(*pp);
   ps_point* own = pp->current;
   for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
+    const std::size_t found_before = candidates.size();
     edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
       if (e.path == pp_id)
         return;
       path_record& r = records[e.path];
       if (r.search == search) {
-        if (r.own_start == own)
-          r.several = true;
+        for (std::size_t k = found_before; k < candidates.size(); ++k) {
+          if (candidates[k].id == e.path)
+            candidates[k].several = true;
+        }
         return;
       }
       if (!searched(r))
         return;
       r.search = search;
-      r.own_start = own;
-      r.partner_start = e.point;
-      r.several = false;
-      candidates.push_back(e.path);
+      candidates.push_back(candidate{e.path, false, own, e.point});
     });
   }
 }
@@ -272,11 +279,12 @@ void v3_engine::gather_candidates() {
 // Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
 // the first from its cursor on, the same direction tested before the opposite one. Polygons on
 // the same side of that edge overlap and are refused; both cursors then stay where they are.
-bool v3_engine::accepts(path_record& r, bool& opposite) {
-  const ps_point& p1 = *r.own_start;
+bool v3_engine::accepts(const candidate& c, bool& opposite) {
+  path_record& r = records[c.id];
+  const ps_point& p1 = *c.own_start;
   const ps_point& p2 = *p1.next;
-  ps_point* start = r.partner_start;
-  if (r.several) {
+  ps_point* start = c.partner_start;
+  if (c.several) {
     start = r.path->current;
     while (!((same_point(*start, p1) && same_point(*start->next, p2)) ||
              (same_point(*start, p2) && same_point(*start->next, p1))))
@@ -291,7 +299,7 @@ bool v3_engine::accepts(path_record& r, bool& opposite) {
   const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
   if (sa != 0 && sb != 0 && sa != sb)
     return false;
-  pp->current = r.own_start;
+  pp->current = c.own_start;
   r.path->current = start;
   return true;
 }
@@ -301,10 +309,10 @@ bool v3_engine::accepts(path_record& r, bool& opposite) {
 std::uint32_t v3_engine::find_partner(bool& opposite) {
   gather_candidates();
   std::sort(candidates.begin(), candidates.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return comes_before(a, b); });
-  for (std::uint32_t id : candidates) {
-    if (accepts(records[id], opposite))
-      return id;
+            [this](const candidate& a, const candidate& b) { return comes_before(a.id, b.id); });
+  for (const candidate& c : candidates) {
+    if (accepts(c, opposite))
+      return c.id;
   }
   opposite = false;
   return none;
