@@ -13,6 +13,7 @@
 #include "paths/path_merge.h"
 #include "paths/signed_area.h"
 #include "paths/superfluous_points.h"
+#include "queues/queue_owner.h"
 #include "queues/strata.h"
 #include "tokens/string_utils.h"
 
@@ -74,7 +75,6 @@ class v3_engine {
  public:
   v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
-    init(*unmatched_path_queue);
     index_chain();
   }
 
@@ -99,15 +99,14 @@ class v3_engine {
   void unindex_edges(const ps_path& path);
   void merge_with(std::uint32_t partner, bool opposite);
   [[noreturn]] void collapse();
-  void release_unmatched();
 
   ps_path_queue& q;
   const std::int32_t m;
   std::ostream& console;
 
   ps_path_queue* current_path_queue;
-  ps_path_queue* unmatched_path_queue = new ps_path_queue;  // never in the chain
-  ps_path* pp = nullptr;                                    // the path in hand
+  owned_queue unmatched_path_queue = new_queue();  // never in the chain
+  ps_path* pp = nullptr;                           // the path in hand
   std::uint32_t pp_id = 0;
   std::int32_t stratum_points = 3;
   std::int32_t mergers = 0;
@@ -159,10 +158,8 @@ void v3_engine::run() {
   for (;;) {
     if (mergers % 100 == 0)
       write_progress();
-    if (pp == nullptr && !take_path()) {
-      release_unmatched();
+    if (pp == nullptr && !take_path())
       return;
-    }
     bool opposite = false;
     const std::uint32_t partner = find_partner(opposite);
     if (partner != none)
@@ -210,13 +207,13 @@ bool v3_engine::take_path() {
 // the place of the emptied one, which serves as the next unmatched queue. The records and ends
 // name the queue, not its place, so none of them changes.
 void v3_engine::swap_in_unmatched() {
-  ps_path_queue* tmp_path_queue = unmatched_path_queue;
+  ps_path_queue* tmp_path_queue = unmatched_path_queue.release();
   tmp_path_queue->previous_queue = current_path_queue->previous_queue;
   tmp_path_queue->next_queue = current_path_queue->next_queue;
   tmp_path_queue->previous_queue->next_queue = tmp_path_queue;
   if (tmp_path_queue->next_queue != nullptr)
     tmp_path_queue->next_queue->previous_queue = tmp_path_queue;
-  unmatched_path_queue = current_path_queue;
+  unmatched_path_queue.reset(current_path_queue);
   unmatched_path_queue->previous_queue = nullptr;
   unmatched_path_queue->next_queue = nullptr;
   current_path_queue = tmp_path_queue;
@@ -229,7 +226,7 @@ bool v3_engine::searched(const path_record& r) const {
   const std::int32_t n = r.path->n_points;
   if (n != stratum_points)
     return n < stratum_points;
-  return r.queue != unmatched_path_queue || grown;
+  return r.queue != unmatched_path_queue.get() || grown;
 }
 
 // The order in which the walk over the strata meets paths.
@@ -238,8 +235,8 @@ bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
   const path_record& rb = records[b];
   if (ra.path->n_points != rb.path->n_points)
     return ra.path->n_points < rb.path->n_points;
-  const bool a_unmatched = ra.queue == unmatched_path_queue;
-  const bool b_unmatched = rb.queue == unmatched_path_queue;
+  const bool a_unmatched = ra.queue == unmatched_path_queue.get();
+  const bool b_unmatched = rb.queue == unmatched_path_queue.get();
   if (a_unmatched != b_unmatched)
     return b_unmatched;
   return ra.position < rb.position;
@@ -440,19 +437,13 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   append(*tmp_path_queue);
 }
 
-// The engine's own records go before the stop; the chain keeps every other path.
+// The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps
+// every other path.
 void v3_engine::collapse() {
   destroy(*pp);
   delete pp;
   pp = nullptr;
-  release_unmatched();
   throw fatal("collapsed path!");
-}
-
-void v3_engine::release_unmatched() {
-  destroy(*unmatched_path_queue);
-  delete unmatched_path_queue;
-  unmatched_path_queue = nullptr;
 }
 
 }  // namespace

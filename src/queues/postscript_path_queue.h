@@ -4,8 +4,10 @@
 //   remove_this_path, is_empty, output, destroy                   queues/ps_path_queue.h
 //   tokens_to_ps_path_queue                                       queues/queue_from_tokens.h
 //   stratify, gather                                              queues/strata.h
+//   queue_owner, owned_queue, new_queue (release on every exit)   queues/queue_owner.h
 #pragma once
 
 #include "queues/ps_path_queue.h"
 #include "queues/queue_from_tokens.h"
+#include "queues/queue_owner.h"
 #include "queues/strata.h"

@@ -27,9 +27,6 @@ enum class walk_state {
   next_last_end,     // which the polygon may leave out
 };
 
-bool is_number(const token& t) {
-  return t.kind == number_token;
-}
 bool is_word(const token& t) {
   return t.kind == word_token;
 }

@@ -30,6 +30,11 @@ struct token {
   bool has_text() const { return text.data() != nullptr; }
 };
 
+// A number token: its text passed the number rule when it was read.
+inline bool is_number(const token& t) {
+  return t.kind == number_token;
+}
+
 // Texts compared as tok_eq_tok compares them, kinds not considered: the shorter text is padded
 // with spaces, so trailing spaces never count.
 bool same_padded_text(const token& a, const token& b);

@@ -78,6 +78,42 @@ const std::vector<figure_case> figure_cases = {
     // Cells drawn by a rectangle word; the runs are the stroked relative ticks.
     {"tests/figures/r_image.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
+    // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps):
+    // no moveto or lineto word among the cells; through PDF the triangles are open, `m l l f`.
+    {"tests/figures/oct_pcolor.eps", outcome::no_operators},
+    {"tests/figures/oct_surf.eps", outcome::no_operators},
+    {"tests/figures/oct_pcolor_pdf.eps", outcome::no_operators},
+    // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
+    // BoxColFill`: no moveto or lineto word among the cells.
+    {"tests/figures/r_image_pdf.eps", outcome::no_operators},
+    {"tests/figures/r_levelplot_pdf.eps", outcome::no_operators},
+    {"tests/figures/r_image_cairo.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_tiles_pdf.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_tiles_cairo.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_boxes_pdf.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_boxes_cairo.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::no_operators},
+    {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
+    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
+    {"tests/figures/r_filled_contour_cairo.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_surface_cairo.eps", outcome::no_operators},
+    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::no_operators},
+    // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
+    // `q q cm re W q ... h f Q Q Q`.
+    {"tests/figures/ink_tripcolor.eps", outcome::no_operators},
+    {"tests/figures/ink_tripcolor_pdf.eps", outcome::no_operators},
+    // matplotlib's own EPS: every triangle in its own gsave and clip, as the cells above.
+    {"tests/figures/mpl_tripcolor.eps", outcome::not_absolute_fill},
+    // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
+    // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
+    // are the axis ticks, `M D S N`, relative and stroked.
+    {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
+    {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
+    {"tests/figures/gmt_squares.eps", outcome::no_operators},
+    {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
+    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
+    {"tests/figures/gmt_grdview_pdf.eps", outcome::no_operators},
 };
 
 bool is_refusal(outcome o) {

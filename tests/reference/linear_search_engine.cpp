@@ -2,11 +2,13 @@
 
 #include <ostream>
 
+#include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
 #include "paths/path_comparison.h"
 #include "paths/path_merge.h"
 #include "paths/superfluous_points.h"
+#include "queues/queue_owner.h"
 #include "queues/strata.h"
 #include "tokens/string_utils.h"
 
@@ -18,9 +20,7 @@ namespace {
 class v3_engine {
  public:
   v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
-      : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
-    init(*unmatched_path_queue);
-  }
+      : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {}
 
   void run();
 
@@ -32,15 +32,14 @@ class v3_engine {
   void put_away();
   void merge_with(ps_path_queue& test_queue, bool opposite);
   [[noreturn]] void collapse();
-  void release_unmatched();
 
   ps_path_queue& q;
   const std::int32_t m;
   std::ostream& console;
 
   ps_path_queue* current_path_queue;
-  ps_path_queue* unmatched_path_queue = new ps_path_queue;  // never in the chain
-  ps_path* pp = nullptr;                                    // the path in hand
+  owned_queue unmatched_path_queue = new_queue();  // never in the chain
+  ps_path* pp = nullptr;                           // the path in hand
   std::int32_t stratum_points = 3;
   std::int32_t mergers = 0;
   bool grown = false;  // pp has absorbed a partner since it was taken
@@ -53,10 +52,8 @@ void v3_engine::run() {
   for (;;) {
     if (mergers % 100 == 0)
       write_progress();
-    if (pp == nullptr && !take_path()) {
-      release_unmatched();
+    if (pp == nullptr && !take_path())
       return;
-    }
     bool opposite = false;
     if (ps_path_queue* test_queue = find_partner(opposite))
       merge_with(*test_queue, opposite);
@@ -68,7 +65,7 @@ void v3_engine::run() {
 // The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
 void v3_engine::write_progress() {
   console << '\x1b' << "[1A  Processing ... mergers :" << right_aligned(mergers, 7) << nl
-          << std::flush;
+          << show_now;
 }
 
 // Takes the first path of the stratum being worked, moving on to the next stratum while this one
@@ -92,13 +89,13 @@ bool v3_engine::take_path() {
 // The paths that found no partner stay in the chain as the finished stratum: their queue takes
 // the place of the emptied one, which serves as the next unmatched queue.
 void v3_engine::swap_in_unmatched() {
-  ps_path_queue* tmp_path_queue = unmatched_path_queue;
+  ps_path_queue* tmp_path_queue = unmatched_path_queue.release();
   tmp_path_queue->previous_queue = current_path_queue->previous_queue;
   tmp_path_queue->next_queue = current_path_queue->next_queue;
   tmp_path_queue->previous_queue->next_queue = tmp_path_queue;
   if (tmp_path_queue->next_queue != nullptr)
     tmp_path_queue->next_queue->previous_queue = tmp_path_queue;
-  unmatched_path_queue = current_path_queue;
+  unmatched_path_queue.reset(current_path_queue);
   unmatched_path_queue->previous_queue = nullptr;
   unmatched_path_queue->next_queue = nullptr;
   current_path_queue = tmp_path_queue;
@@ -119,8 +116,8 @@ ps_path_queue* v3_engine::find_partner(bool& opposite) {
     if (test_queue == current_path_queue) {
       if (!grown)
         return nullptr;
-      test_queue = unmatched_path_queue;
-    } else if (test_queue == unmatched_path_queue) {
+      test_queue = unmatched_path_queue.get();
+    } else if (test_queue == unmatched_path_queue.get()) {
       return nullptr;
     } else {
       test_queue = test_queue->next_queue;
@@ -165,19 +162,13 @@ void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
   add_after_last(*tmp_path_queue, pp);
 }
 
-// The engine's own records go before the stop; the chain keeps every other path.
+// The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps
+// every other path.
 void v3_engine::collapse() {
   destroy(*pp);
   delete pp;
   pp = nullptr;
-  release_unmatched();
   throw fatal("collapsed path!");
-}
-
-void v3_engine::release_unmatched() {
-  destroy(*unmatched_path_queue);
-  delete unmatched_path_queue;
-  unmatched_path_queue = nullptr;
 }
 
 }  // namespace
