@@ -77,6 +77,16 @@ class v3_engine {
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
     index_chain();
   }
+  v3_engine(const v3_engine&) = delete;
+  v3_engine& operator=(const v3_engine&) = delete;
+
+  // A stop in the middle of a pass (running out of memory) finds a path in hand.
+  ~v3_engine() {
+    if (pp != nullptr) {
+      destroy(*pp);
+      delete pp;
+    }
+  }
 
   void run();
 
