@@ -29,10 +29,6 @@ class edge_index {
   // Room for `edges` entries without growing.
   explicit edge_index(std::size_t edges = 0);
 
-  static entry entry_of(ps_point* point, std::uint32_t path) {
-    return entry{point, path, edge_hash(*point, *point->next)};
-  }
-
   // A hint that the edge from `point` is about to be inserted, erased or looked up: the table is
   // larger than any cache, and loading its slots ahead lets the misses overlap.
   void prefetch(const ps_point* point) const {
@@ -68,6 +64,9 @@ class edge_index {
   std::size_t size() const { return count_; }
 
  private:
+  static entry entry_of(ps_point* point, std::uint32_t path) {
+    return entry{point, path, edge_hash(*point, *point->next)};
+  }
   static std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2);
   static bool coincides(const ps_point& start, const ps_point& p1, const ps_point& p2);
   static bool on_one_edge(const entry& a, const entry& b) {
