@@ -5,6 +5,8 @@
 //          triangulated mesh of 200,000 triangles); all three when none is given.
 // Each group is built twice, stratified, and merged once by each engine; only the merging is
 // timed. Both results are compared point by point, so a ratio is printed only for equal work.
+// The linear search takes minutes on the separate squares (every pass compares the square in
+// hand with every square after it); the indexed engine a fraction of a second.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
