@@ -96,6 +96,7 @@ class group_recorder : public group_watch {
     g.paths_queued = queue.n_paths;
     groups.push_back(std::move(g));
   }
+  void walks_forms() override { forms = true; }
   void written(const ps_path_queue& queue) override {
     group_seen& g = groups.back();
     g.written = true;
@@ -105,6 +106,7 @@ class group_recorder : public group_watch {
   }
 
   std::vector<group_seen> groups;
+  bool forms = false;
 
  private:
   const output_unit& unit_;
@@ -414,12 +416,11 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
   list.condense_null_tokens();
   const counted_data data(list);
   const std::string_view out = check.out_;
+  // Without a fill macro (when the end words fill inside a graphics state of their own, the mesh
+  // is left as it is) the paths are written with the group's own words.
   std::optional<fill_macro> macro;
-  if (s.remove_mesh) {
+  if (s.remove_mesh)
     macro = take_fill_macro(text, from, out, check.at);
-    if (!macro)
-      return "no fill macro definition after the processing comment";
-  }
   std::size_t before = from;
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const group_seen& g = groups[k];
@@ -544,6 +545,17 @@ std::string_view tile_end(unsigned char change) {
   return ends[change >> 5];
 }
 
+// The walk for the forms of the file's own words shows no groups: only what comes before it is
+// checked.
+std::string forms_fault(const run_settings& s, std::string_view text, std::string_view out) {
+  layout_check check(text, out);
+  const std::size_t front = leading_comments_end(text);
+  if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
+                    "the leading comments"))
+    return check.fault;
+  return processing_comment_fault(out, check.at, s.m);
+}
+
 }  // namespace
 
 std::string polygons_text(std::string_view bytes) {
@@ -615,7 +627,10 @@ std::string check_input(std::string_view input, check_tally& tally) {
   tally.mergers += mergers;
   tally.with_merges += mergers > 0;
 
-  std::string fault = layout_fault(s, status, text, unit.buffered(), recorder.groups);
+  std::string fault = recorder.forms
+                          ? forms_fault(s, text, unit.buffered())
+                          : layout_fault(s, status, text, unit.buffered(), recorder.groups);
+  tally.form_walks += recorder.forms;
   if (!fault.empty())
     fault += " (exit status " + std::to_string(status) + "; console ends " +
              excerpt(console.str().substr(console.str().size() -
@@ -628,7 +643,8 @@ std::string describe(const check_tally& t) {
   return std::to_string(t.inputs) + " inputs: " + std::to_string(t.fatal_stops) + " fatal stops, " +
          std::to_string(t.with_groups) + " with groups (" + std::to_string(t.groups) +
          " groups), " + std::to_string(t.with_merges) + " with merges (" +
-         std::to_string(t.mergers) + " paths absorbed)";
+         std::to_string(t.mergers) + " paths absorbed), " + std::to_string(t.form_walks) +
+         " walked for forms";
 }
 
 }  // namespace tilefuse::fuzz

@@ -17,6 +17,9 @@ struct check_tally {
   std::int64_t with_merges = 0;  // inputs where merging left fewer paths than it was given
   std::int64_t groups = 0;
   std::int64_t mergers = 0;  // paths absorbed by merging, over all groups
+  // Inputs repaired by the walk for the forms of the file's own words, whose groups are not
+  // shown to the checks: only the text before that walk is checked.
+  std::int64_t form_walks = 0;
 };
 
 // The settings an input's first byte selects: m from bits 0-2; min_sep_toks from bits 3-4 (0:

@@ -10,7 +10,7 @@ shift || true
 work="$(realpath -m "${FUZZ_WORK:-build-fuzz}")"
 
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTILEFUSE_FUZZ=ON -DTILEFUSE_TESTS=OFF >/dev/null
+  -DTILEFUSE_FUZZ=ON -DTILEFUSE_WERROR=ON -DTILEFUSE_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target tilefuse_fuzz tilefuse_fuzz_replay -j"$(nproc)"
 
 mkdir -p "$work/corpus" "$work/artifacts"

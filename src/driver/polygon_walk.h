@@ -18,6 +18,9 @@ struct group_watch {
   virtual void queued(token_position first, token_position end, const ps_path_queue& queue) = 0;
   // The group's paths, merged when there were at least two, have been written.
   virtual void written(const ps_path_queue& queue) = 0;
+  // The file is walked for the polygon forms of its own words instead (driver/form_walk.h),
+  // whose groups are not shown.
+  virtual void walks_forms() {}
 };
 
 // Walks `list` once from its front. Each run of at least two consecutive polygons drawn with
