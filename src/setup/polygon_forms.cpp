@@ -345,7 +345,7 @@ class form_learner {
     token_position at = list_.front();
     token t;
     while (list_.next_token(at, t)) {
-      if (t.kind == number_token) {
+      if (is_number(t)) {
         ++numbers_before;
         continue;
       }
