@@ -208,14 +208,7 @@ class form_walk {
     }
     points += path->n_points;
     path->source = static_cast<std::int32_t>(sources_.size() - 1);
-    if (path->n_points > 0)
-      remove_superfluous_points_v2(*path);
-    if (path->n_points >= 3) {
-      add_after_last(ppq, path);
-    } else {
-      destroy(*path);
-      delete path;
-    }
+    add_cleaned_path(path, ppq);
     return true;
   }
 
