@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/v3_engine.h"
+#include "param/console.h"
 #include "param/param.h"
 #include "paths/form_polygon.h"
 #include "paths/postscript_path.h"
@@ -163,21 +164,21 @@ class form_walk {
              << right_aligned(last_line, 8);
     if (usable && list_.front().offset < defined_before(form)) {
       console_ << " copied unchanged (before the words it would be written with are defined)" << nl
-               << std::flush;
+               << show_now;
       destroy(ppq);
       copy_front_through(at);
       return;
     }
     if (!usable) {
       console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
-               << std::flush;
+               << show_now;
       destroy(ppq);
       copy_front_through(at);
       return;
     }
     console_ << " ; " << right_aligned(points, 12) << " points in "
              << right_aligned(static_cast<std::int64_t>(sources_.size()), 7) << " paths." << nl
-             << std::flush;
+             << show_now;
     if (ppq.n_paths >= 2) {
       stratify(ppq, false, console_);
       v3_process(ppq, m_, console_);
