@@ -163,17 +163,11 @@ class form_walk {
              << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
              << right_aligned(last_line, 8);
     if (usable && list_.front().offset < defined_before(form)) {
-      console_ << " copied unchanged (before the words it would be written with are defined)" << nl
-               << show_now;
-      destroy(ppq);
-      copy_front_through(at);
+      copy_group_unchanged(ppq, at, "before the words it would be written with are defined");
       return;
     }
     if (!usable) {
-      console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
-               << show_now;
-      destroy(ppq);
-      copy_front_through(at);
+      copy_group_unchanged(ppq, at, "a computed coordinate does not fit 8 characters");
       return;
     }
     console_ << " ; " << right_aligned(points, 12) << " points in "
@@ -197,6 +191,13 @@ class form_walk {
     unit_.put(' ');
     unit_.put(written.buffered());
     list_.set_front(at);
+  }
+
+  // Ends the group's console line with the reason, and copies the group through `end` as it came.
+  void copy_group_unchanged(ps_path_queue& ppq, token_position end, const char* reason) {
+    console_ << " copied unchanged (" << reason << ")" << nl << show_now;
+    destroy(ppq);
+    copy_front_through(end);
   }
 
   bool add_path(ps_path_queue& ppq, std::int64_t& points) {
@@ -244,7 +245,6 @@ class form_walk {
       write_as_it_came({frame_->after_from, frame_->after_to}, unit);
   }
 
-  // The polygon's tokens with their layout, from its first text to a line end.
   // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
   // fill macro in place of its `n_end_words` end words.
   void write_with_macro(const source_range& source, std::size_t n_end_words, const token& macro,
@@ -264,7 +264,8 @@ class form_walk {
     unit.put(nl);
   }
 
-  void write_as_it_came(const source_range& source, output_unit& unit_, bool line_end = true) {
+  // The tokens with their layout, from the first text to a line end (or a space).
+  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true) {
     token_position at = source.from;
     token t;
     bool first = true;
@@ -272,10 +273,10 @@ class form_walk {
       if (first)
         t.leading_spaces = 0;
       first = false;
-      write_token(t, unit_);
+      write_token(t, unit);
     }
     if (t.line_ends == 0)
-      unit_.put(line_end ? nl : ' ');
+      unit.put(line_end ? nl : ' ');
   }
 
   // Data whose length the file states before it is copied byte for byte, its layout included:
