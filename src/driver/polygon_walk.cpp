@@ -52,7 +52,6 @@ class walk {
 };
 
 void walk::run() {
-  const bool any_counted_data = !data_.empty();
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
@@ -61,7 +60,7 @@ void walk::run() {
     bool broke = false;
     bool at_counted_data = false;
     while (!broke && list_.next_token(after, t)) {
-      at_counted_data = any_counted_data && t.kind == word_token && data_.begins_stretch(t);
+      at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       if (step == recognised::completes_polygon)
         after_last_fill = after;
