@@ -1,6 +1,7 @@
-// Opening the input and the repaired file.
+// Opening the input and writing the repaired file.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tilefuse {
@@ -24,7 +25,31 @@ class file_descriptor {
 // Opens `name` for reading; a directory or a failure is a fatal stop that gives the reason.
 int open_input(const std::string& name);
 
-// Creates or replaces `name`; refuses to replace the input file itself, whatever the path.
-int create_repaired_file(const std::string& name, int input_fd);
+// The repaired file. It is written under a temporary name in the folder of its own name and
+// renamed over that name only when the run has completed, so that a stopped run leaves no
+// repaired file and leaves a file of that name as it was, and a link in its place is replaced,
+// never written through. A fatal stop (the destructor) or a stop signal removes the temporary
+// file.
+class repaired_file {
+ public:
+  // Refuses, before anything is written, what creating `name` would refuse: a folder or a file
+  // that may not be written in its place, or a folder where no file can be made; refuses the
+  // input itself, also through a link. Each is a fatal stop "cannot create 'name': reason".
+  repaired_file(const std::string& name, int input_fd);
+  ~repaired_file();
+  repaired_file(const repaired_file&) = delete;
+  repaired_file& operator=(const repaired_file&) = delete;
+
+  int fd() const { return file_.get(); }
+  // Syncs and closes the file and renames it to its name; returns its size in bytes. A failure
+  // is a fatal stop that says no repaired file was written.
+  std::int64_t put_in_place();
+
+ private:
+  std::string name_;
+  std::string temporary_name_;
+  file_descriptor file_;
+  bool in_place_ = false;
+};
 
 }  // namespace tilefuse

@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 
@@ -16,12 +14,6 @@
 
 namespace tilefuse {
 namespace {
-
-std::int64_t file_size(const std::string& name) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(name, error);
-  return error ? 0 : static_cast<std::int64_t>(size);
-}
 
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
 // comment unless the file's own identical definition comes next anyway.
@@ -51,39 +43,24 @@ std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std:
   return static_cast<std::int64_t>(list.text().size());
 }
 
-// Flushes what was written before a fatal stop. When that write fails too, both are reported.
-[[noreturn]] void stop_after_flush(output_unit& unit, const fatal_error& stop) {
-  try {
-    unit.flush();
-  } catch (const fatal_error& write_failure) {
-    throw fatal_error(std::string(stop.what()) + write_failure.what());
-  }
-  throw stop;
-}
-
+// A fatal stop on the way unwinds through `repaired`, which removes what was written.
 int run_settings_given(const run_settings& s, std::ostream& console) {
   file_descriptor input(open_input(s.filename));
-  file_descriptor output(create_repaired_file(s.repaired_filename, input.get()));
-  output_unit unit(output.get(), s.repaired_filename);
+  repaired_file repaired(s.repaired_filename, input.get());
+  output_unit unit(repaired.fd(), s.repaired_filename);
   const std::int64_t cs = clock_milliseconds();
   std::int64_t if_size = 0;
   try {
     if_size = repair(s, input.get(), unit, console);
+    unit.flush();
   } catch (const std::bad_alloc&) {
-    stop_after_flush(unit, fatal("out of memory; the repaired file is incomplete."));
-  } catch (const fatal_error& stop) {
-    stop_after_flush(unit, stop);
+    throw fatal("out of memory; no repaired file was written.");
   }
   console << nl << "Repaired filename is '" << s.repaired_filename << "'" << nl;
   const std::int64_t ce = clock_milliseconds();
   input.close();
-  unit.flush();
-  if (!output.close()) {
-    throw fatal("cannot write '" + s.repaired_filename + "': " + std::strerror(errno) +
-                "; the repaired file is incomplete.");
-  }
-  console << elapsed_time_line(cs, ce) << nl
-          << reduction_line(if_size, file_size(s.repaired_filename)) << nl;
+  const std::int64_t of_size = repaired.put_in_place();
+  console << elapsed_time_line(cs, ce) << nl << reduction_line(if_size, of_size) << nl;
   return exit_success;
 }
 

@@ -13,8 +13,8 @@ enum exit_status : int {
 };
 
 // Thrown where the program cannot go on. `what()` is the console text, one or more lines,
-// each ending with a line end. The driver prints it, flushes the repaired file so it holds
-// everything written before the stop, and exits with `exit_fatal`.
+// each ending with a line end. The driver prints it, removes the unfinished repaired file, and
+// exits with `exit_fatal`.
 struct fatal_error : std::runtime_error {
   explicit fatal_error(const std::string& console_text) : std::runtime_error(console_text) {}
 };

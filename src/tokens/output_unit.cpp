@@ -22,7 +22,7 @@ void output_unit::flush() {
       const int error = written == 0 ? ENOSPC : errno;
       buffer_.clear();
       throw fatal("cannot write '" + name_ + "': " + std::strerror(error) +
-                  "; the repaired file is incomplete.");
+                  "; no repaired file was written.");
     }
     data += written;
     left -= static_cast<std::size_t>(written);

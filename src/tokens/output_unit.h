@@ -9,8 +9,8 @@ namespace tilefuse {
 
 // Collects output in memory and hands it to the file descriptor in large blocks. Without a
 // descriptor (tests) everything stays in memory and `buffered()` shows it. `flush()` must be
-// called before every stop so the file holds exactly what was written; a failed write is a
-// fatal error that names the file.
+// called before the file is closed so that it holds exactly what was written; a failed write is
+// a fatal error that names the file and says that no repaired file was written.
 class output_unit {
  public:
   output_unit() = default;

@@ -11,7 +11,7 @@
 namespace tilefuse {
 namespace {
 
-TEST(OutputUnit, AFailedWriteIsAFatalStopThatSaysTheFileIsIncomplete) {
+TEST(OutputUnit, AFailedWriteIsAFatalStopThatSaysNoRepairedFileWasWritten) {
   const int fd = ::open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
   output_unit unit(fd, "fig_r.eps");
@@ -21,8 +21,8 @@ TEST(OutputUnit, AFailedWriteIsAFatalStopThatSaysTheFileIsIncomplete) {
     ADD_FAILURE() << "writing to a full device succeeded";
   } catch (const fatal_error& e) {
     EXPECT_EQ(std::string(e.what()),
-              "tilefuse: fatal error --- cannot write 'fig_r.eps': No space left on device; the "
-              "repaired file is incomplete.\n");
+              "tilefuse: fatal error --- cannot write 'fig_r.eps': No space left on device; no "
+              "repaired file was written.\n");
   }
   ::close(fd);
 }

@@ -46,7 +46,7 @@ const char* const no_operators = "tilefuse: fatal error --- no drawing operators
 
 const std::string two_squares = "0 0 m 1 0 l 1 1 l 0 1 l h f 1 0 m 2 0 l 2 1 l 1 1 l h f\n";
 
-TEST_F(BadInput, FilesWithoutPolygonsStopAfterTheProcessingComment) {
+TEST_F(BadInput, FilesWithoutPolygonsStopWithoutARepairedFile) {
   std::string binary;
   for (int i = 0; i < 4096; ++i)
     binary.push_back(static_cast<char>((i * 7919 + 13) % 256));
@@ -63,11 +63,8 @@ TEST_F(BadInput, FilesWithoutPolygonsStopAfterTheProcessingComment) {
                                     no_operators))
         << what << ":\n"
         << o.console;
-    std::string repaired = read("fig_r.eps");
-    EXPECT_NE(repaired.find("%%Processed by tilefuse version 3"), std::string::npos) << what;
+    EXPECT_EQ(folder_listing(dir_), std::vector<std::string>{"fig.eps"}) << what;
   }
-  // The last of them, all comments, has its comments copied before the processing comment.
-  EXPECT_EQ(read("fig_r.eps").substr(0, 31), "%!PS-Adobe-3.0 EPSF-3.0\n%%EOF\n%");
 }
 
 TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
@@ -98,72 +95,133 @@ TEST_F(BadInput, AMergerThatCollapsesStopsInTheMiddleOfTheGroup) {
   EXPECT_TRUE(o.console.ends_with("tilefuse: fatal error --- collapsed path!\n")) << o.console;
 }
 
-TEST_F(BadInput, UnopenableFilesStopBeforeAnyProcessing) {
+TEST_F(BadInput, AFolderAsTheInputIsRefused) {
   fs::create_directory(dir_ / "d.eps");
   program_outcome dir = run({"d.eps"});
   EXPECT_EQ(dir.status, 1);
   EXPECT_TRUE(dir.console.ends_with(
       "tilefuse: fatal error --- cannot open 'd.eps' for reading: Is a directory\n"))
       << dir.console;
-  EXPECT_FALSE(fs::exists(dir_ / "d_r.eps"));
-
-  fs::create_directory(dir_ / "fig_r.eps");
-  program_outcome blocked = run_on(two_squares);
-  EXPECT_EQ(blocked.status, 1);
-  EXPECT_TRUE(blocked.console.ends_with(
-      "tilefuse: fatal error --- cannot create 'fig_r.eps': Is a directory\n"))
-      << blocked.console;
-  EXPECT_EQ(blocked.console.find("Tokenizing"), std::string::npos);
+  EXPECT_EQ(folder_listing(dir_), std::vector<std::string>{"d.eps"});
 }
 
-TEST_F(BadInput, AReadOnlyDirectoryRefusesTheRepairedFile) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root may write anywhere";
-  write("fig.eps", two_squares);
-  fs::permissions(dir_, fs::perms::owner_read | fs::perms::owner_exec);
-  program_outcome o = run({"fig.eps"});
-  fs::permissions(dir_, fs::perms::owner_all);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.console.ends_with(
-      "tilefuse: fatal error --- cannot create 'fig_r.eps': Permission denied\n"))
-      << o.console;
-  EXPECT_EQ(read("fig.eps"), two_squares);
-  EXPECT_FALSE(fs::exists(dir_ / "fig_r.eps"));
+// What stands in the repaired name's place, or the folder, refuses the repaired file before the
+// input is read; whatever stood there is left as it was. Run as a user without privileges, so
+// that permissions hold also when the tests run as root.
+TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
+  enum class blocker {
+    folder,
+    read_only_file,
+    read_only_folder,
+    link_to_input,
+    hard_link_to_input
+  };
+  const std::pair<blocker, const char*> cases[] = {
+      {blocker::folder, "Is a directory"},
+      {blocker::read_only_file, "Permission denied"},
+      {blocker::read_only_folder, "Permission denied"},
+      {blocker::link_to_input, "it is the input file"},
+      {blocker::hard_link_to_input, "it is the input file"},
+  };
+  for (const auto& [what, reason] : cases) {
+    SCOPED_TRACE(reason);
+    scratch_folder folder;
+    const fs::path dir = folder.path();
+    write_bytes(dir / "fig.eps", two_squares);
+    const fs::path repaired = dir / "fig_r.eps";
+    if (what == blocker::folder)
+      fs::create_directory(repaired);
+    if (what == blocker::read_only_file) {
+      write_bytes(repaired, "old\n");
+      fs::permissions(repaired,
+                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    if (what == blocker::link_to_input)
+      fs::create_symlink("fig.eps", repaired);
+    if (what == blocker::hard_link_to_input)
+      fs::create_hard_link(dir / "fig.eps", repaired);
+    const std::vector<std::string> before = folder_listing(dir);
+    fs::permissions(dir, what == blocker::read_only_folder
+                             ? fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                  fs::perms::others_write)
+                             : fs::perms::all);
+
+    program_outcome o = run_program(as_unprivileged_user(tilefuse_command({"fig.eps"})), dir,
+                                    error_stream::with_console);
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.console.ends_with(
+        "tilefuse: fatal error --- cannot create 'fig_r.eps': " + std::string(reason) + "\n"))
+        << o.console;
+    EXPECT_EQ(o.console.find("Tokenizing"), std::string::npos);
+    EXPECT_EQ(folder_listing(dir), before);
+    EXPECT_EQ(read_bytes(dir / "fig.eps"), two_squares);
+    if (what == blocker::read_only_file) {
+      EXPECT_EQ(read_bytes(repaired), "old\n");
+    }
+  }
 }
 
-TEST_F(BadInput, ALinkFromTheRepairedNameToTheInputIsRefused) {
-  write("fig.eps", two_squares);
-  fs::create_symlink("fig.eps", dir_ / "fig_r.eps");
-  program_outcome o = run({"fig.eps"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.console.ends_with(
-      "tilefuse: fatal error --- cannot create 'fig_r.eps': it is the input file\n"))
-      << o.console;
-  EXPECT_EQ(read("fig.eps"), two_squares);
-}
-
-TEST_F(BadInput, AFullDiskIsReportedAsAnIncompleteRepairedFile) {
-  write("fig.eps", two_squares);
-  fs::create_symlink("/dev/full", dir_ / "fig_r.eps");
-  program_outcome o = run({"fig.eps"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(
-      o.console.ends_with("tilefuse: fatal error --- cannot write 'fig_r.eps': No space "
-                          "left on device; the repaired file is incomplete.\n"))
-      << o.console;
-  EXPECT_EQ(o.console.find("Achieved"), std::string::npos);
-  EXPECT_EQ(read("fig.eps"), two_squares);
-}
-
-TEST_F(BadInput, AStopWhoseFlushFailsReportsBoth) {
-  write("fig.eps", "%!PS\nshowpage\n");
-  fs::create_symlink("/dev/full", dir_ / "fig_r.eps");
-  program_outcome o = run({"fig.eps"});
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.console.ends_with(std::string(no_operators) +
-                                  "tilefuse: fatal error --- cannot write 'fig_r.eps': No space "
-                                  "left on device; the repaired file is incomplete.\n"))
-      << o.console;
+// Every stop after the start leaves no repaired file, neither a part of it nor its temporary
+// file, and leaves an earlier repaired file as it was. The console ends with the stop's message
+// alone. The shell set-up limits what the run may write or allocate.
+TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
+  const std::string big_comment = "%" + std::string(300'000, 'c') + "\n";
+  std::string one_long_run;
+  for (int i = 0; i < 400'000; ++i) {
+    const std::string x = std::to_string(i), x1 = std::to_string(i + 1);
+    one_long_run += x + " 0 m " + x1 + " 0 l " + x1 + " 1 l " + x + " 1 l h f\n";
+  }
+  const char* const scan = "Looking for polygon drawing operators...\n";
+  struct stop_case {
+    const char* what;
+    std::string input;
+    std::string shell_setup;
+    std::string console_end;
+  } cases[] = {
+      {"no polygons", "0 0 moveto 1 1 lineto stroke\nshowpage\n", "",
+       scan + std::string(no_operators)},
+      {"every set refused", "1 2 m 3 4 l h stroke 5 6 m 7 8 l h stroke\n", "",
+       scan + std::string("tilefuse: fatal error --- no drawing operators detected that fill "
+                          "absolute polygons.\n")},
+      // The file size limit lies below the comment's size (512- or 1024-byte blocks).
+      {"a write fails", big_comment + two_squares, "ulimit -f 200; trap '' XFSZ",
+       "tilefuse: fatal error --- cannot write 'fig_r.eps': File too large; no repaired file "
+       "was written.\n"},
+      {"a stop while writes would fail", big_comment + "0 0 moveto 1 1 lineto stroke\n",
+       "ulimit -f 200; trap '' XFSZ", scan + std::string(no_operators)},
+      {"a merger that collapses",
+       "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n", "",
+       "tilefuse: fatal error --- collapsed path!\n"},
+      {"out of memory", one_long_run, "ulimit -v 30000",
+       "tilefuse: fatal error --- out of memory; no repaired file was written.\n"},
+  };
+  for (const stop_case& c : cases) {
+    for (const bool earlier_file : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (earlier_file ? ", over an earlier file" : ""));
+      scratch_folder folder;
+      const fs::path dir = folder.path();
+      write_bytes(dir / "fig.eps", c.input);
+      std::vector<std::string> left = {"fig.eps"};
+      if (earlier_file) {
+        write_bytes(dir / "fig_r.eps", "%!PS earlier\n");
+        left.push_back("fig_r.eps");
+      }
+      program_outcome o =
+          run_program(after_shell_setup(c.shell_setup, tilefuse_command({"fig.eps"})), dir,
+                      error_stream::with_console);
+      EXPECT_EQ(o.status, 1);
+      EXPECT_TRUE(o.console.ends_with(c.console_end)) << o.console.substr(0, 2000);
+      EXPECT_EQ(o.console.find("fatal error"), o.console.rfind("fatal error")) << o.console;
+      EXPECT_EQ(o.console.find("Repaired filename"), std::string::npos);
+      EXPECT_EQ(folder_listing(dir), left);
+      EXPECT_EQ(read_bytes(dir / "fig.eps"), c.input) << "the input file was changed";
+      if (earlier_file) {
+        EXPECT_EQ(read_bytes(dir / "fig_r.eps"), "%!PS earlier\n");
+      }
+    }
+  }
 }
 
 TEST_F(BadInput, APipeAsTheInputIsReadAndItsSizeTakenFromWhatWasRead) {
