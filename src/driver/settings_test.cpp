@@ -22,7 +22,7 @@ class Settings : public ::testing::Test {
   std::string path(const std::string& name) const { return (folder_.path() / name).string(); }
 
   // The console text after the banner, and the result.
-  start_up take(std::vector<std::string> args, const std::string& replies = "") {
+  start_up take(const std::vector<std::string>& args, const std::string& replies = "") {
     std::istringstream in(replies);
     console_stream_.str("");
     start_up result = take_settings(args, in, console_stream_);
