@@ -9,8 +9,7 @@
 
 namespace tilefuse {
 
-// The recogniser's states, numbered 0 to 8 as in the walk's state table; each is named after the
-// token it expects.
+// The recogniser's states, numbered 0 to 8; each is named after the token it expects.
 enum class scan_mode : std::int32_t {
   first_x = 0,            // x of the polygon's first point
   first_y = 1,            // y of the first point

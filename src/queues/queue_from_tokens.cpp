@@ -4,7 +4,6 @@
 #include <ostream>
 #include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "param/param.h"
@@ -18,28 +17,6 @@ struct group_tally {
   std::int64_t points = 0;
   std::int64_t paths = 0;
   std::int32_t last_line = -1;  // of the last token read
-};
-
-// Tells the end word as tok_eq_tok does, with the end word's text trimmed once instead of at each
-// of the group's tokens.
-class end_word_test {
- public:
-  explicit end_word_test(const token& dt3)
-      : kind_(dt3.kind), has_text_(dt3.has_text()), text_(without_trailing_spaces(dt3.text)) {}
-
-  bool matches(const token& t) const {
-    if (t.kind != kind_ || t.has_text() != has_text_)
-      return false;
-    std::string_view text = t.text;
-    while (!text.empty() && text.back() == ' ')
-      text.remove_suffix(1);
-    return text == text_;
-  }
-
- private:
-  std::int32_t kind_;
-  bool has_text_;
-  std::string_view text_;
 };
 
 // Builds, counts and cleans the path of the polygon's tokens and keeps it when it has 3 points
@@ -69,8 +46,9 @@ std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps
 
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,
                                                            token_position first, token_position end,
-                                                           const token& dt3, ps_path_queue& queue,
-                                                           bool report, std::ostream& console) {
+                                                           const token& end_word,
+                                                           ps_path_queue& queue, bool report,
+                                                           std::ostream& console) {
   queue = ps_path_queue{};
   init(queue);
   group_tally tally;
@@ -79,7 +57,6 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
   // them again. They start with the previous polygon's end word (with the group's first token
   // for the first polygon), which is never compared itself and is passed over as a word.
   std::vector<token> polygon;
-  const end_word_test is_end_word(dt3);
   token t;
   token_position at = first;
   if (at < end && list.next_token(at, t)) {
@@ -92,7 +69,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
   while (at < end && list.next_token(at, t)) {
     tally.last_line = t.line_number;
     polygon.push_back(t);
-    if (!is_end_word.matches(t))
+    if (!tok_eq_tok(t, end_word))
       continue;
     if (std::optional<unusable_coordinate> bad = add_polygon(polygon, queue, tally)) {
       destroy(queue);

@@ -11,11 +11,11 @@
 
 namespace tilefuse {
 
-// Cuts the group [first, end) of `list` into polygons at each token equal to `dt3` (the first
+// Cuts the group [first, end) of `list` into polygons at each token equal to `end_word` (the first
 // end-polygon word) and appends one cleaned path per polygon, in file order; a polygon left with
 // fewer than 3 points is dropped. The first token never ends a polygon, and tokens after the last
-// `dt3` make none. The queue's six pointers are reset and it is initialised: a list it held
-// before is not released. `dt3` is a word token, as the drawing-operator scan learns them: the
+// `end_word` make none. The queue's six pointers are reset and it is initialised: a list it held
+// before is not released. `end_word` is a word token, as the drawing-operator scan learns them: the
 // tokens are read once, and each coordinate pair is whole inside the polygon whose end word ends
 // it.
 //
@@ -27,7 +27,8 @@ namespace tilefuse {
 // can copy the group's tokens as they stand.
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,
                                                            token_position first, token_position end,
-                                                           const token& dt3, ps_path_queue& queue,
-                                                           bool report, std::ostream& console);
+                                                           const token& end_word,
+                                                           ps_path_queue& queue, bool report,
+                                                           std::ostream& console);
 
 }  // namespace tilefuse

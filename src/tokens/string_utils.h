@@ -7,8 +7,9 @@
 
 namespace tilefuse {
 
-// A plain decimal number: an optional "-", then digits with at most one "." (trailing spaces
-// ignored). A lone "." and "-." count; "-", "+5", "1e5" and "1.2.3" do not.
+// The number rule: a plain decimal number, an optional "-", then digits with at most one "."
+// (trailing spaces ignored). A lone "." and "-." count; "-", "+5", "1e5" and "1.2.3" do not.
+// The token reader follows it block by block (tokens/token_text.h).
 bool string_is_num(std::string_view text);
 
 // `value` right-aligned in `width` columns; asterisks fill the field when it does not fit.

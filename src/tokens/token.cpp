@@ -25,7 +25,7 @@ void display_token(const token& t, std::ostream& unit) {
   } else if (t.leading_spaces >= 2) {
     unit << t.leading_spaces << " leading spaces, followed by ";
   }
-  unit << (t.kind == number_token ? "the number " : "the string ") << '\'' << t.text << '\'';
+  unit << (is_number(t) ? "the number " : "the string ") << '\'' << t.text << '\'';
   if (t.line_number >= 1) {
     unit << " from line " << right_aligned(t.line_number, 10);
   }

@@ -1,6 +1,8 @@
 // The tokens component: the whole file as one list of PostScript tokens that keeps its layout.
 //
-//   token, tok_eq_tok, tok_neq_tok, write_token, display_token     tokens/token.h
+//   token, is_number, tok_eq_tok, tok_neq_tok, write_token,
+//   display_token                                                  tokens/token.h
+//   where a token's text ends, and whether it is a number          tokens/token_text.h
 //   token list and positions, tokenize                             tokens/token_list.h
 //   tokenize_file (the whole input, read in large blocks)           tokens/tokenizer.h
 //   purge_comments, purge, destroy; condense_null_tokens is a
@@ -14,4 +16,5 @@
 #include "tokens/string_utils.h"
 #include "tokens/token.h"
 #include "tokens/token_list.h"
+#include "tokens/token_text.h"
 #include "tokens/tokenizer.h"

@@ -179,7 +179,8 @@ TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
     std::string input;
     std::string shell_setup;
     std::string console_end;
-  } cases[] = {
+  };
+  std::vector<stop_case> cases = {
       {"no polygons", "0 0 moveto 1 1 lineto stroke\nshowpage\n", "",
        scan + std::string(no_operators)},
       {"every set refused", "1 2 m 3 4 l h stroke 5 6 m 7 8 l h stroke\n", "",
@@ -194,9 +195,12 @@ TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
       {"a merger that collapses",
        "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n", "",
        "tilefuse: fatal error --- collapsed path!\n"},
-      {"out of memory", one_long_run, "ulimit -v 30000",
-       "tilefuse: fatal error --- out of memory; no repaired file was written.\n"},
   };
+  // A sanitizer reserves more address space than the limit allows before the program starts.
+#ifndef __SANITIZE_ADDRESS__
+  cases.push_back({"out of memory", one_long_run, "ulimit -v 30000",
+                   "tilefuse: fatal error --- out of memory; no repaired file was written.\n"});
+#endif
   for (const stop_case& c : cases) {
     for (const bool earlier_file : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (earlier_file ? ", over an earlier file" : ""));
@@ -216,9 +220,11 @@ TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
       EXPECT_EQ(o.console.find("fatal error"), o.console.rfind("fatal error")) << o.console;
       EXPECT_EQ(o.console.find("Repaired filename"), std::string::npos);
       EXPECT_EQ(folder_listing(dir), left);
-      EXPECT_EQ(read_bytes(dir / "fig.eps"), c.input) << "the input file was changed";
+      // Compared whole, without printing megabytes on a failure.
+      EXPECT_TRUE(read_bytes(dir / "fig.eps") == c.input) << "the input file was changed";
       if (earlier_file) {
-        EXPECT_EQ(read_bytes(dir / "fig_r.eps"), "%!PS earlier\n");
+        EXPECT_TRUE(read_bytes(dir / "fig_r.eps") == "%!PS earlier\n")
+            << "the earlier file was changed";
       }
     }
   }

@@ -30,15 +30,16 @@ struct lone_run {
   std::size_t size = 0;
 };
 
-// `name` holding `input`, repaired on its own in a folder of its own.
+// `name` holding `input`, repaired on its own in a folder of its own; a refused file leaves
+// `repaired` empty.
 lone_run run_alone(const std::string& name, const std::string& input) {
   scratch_folder folder;
   write_bytes(folder.path() / name, input);
   const program_outcome o = run_tilefuse({name, "-r"}, folder.path());
-  EXPECT_EQ(o.status, 0) << o.console;
   EXPECT_TRUE(o.console.starts_with(banner())) << o.console;
-  const std::string repaired =
-      read_bytes(folder.path() / (name.substr(0, name.size() - 4) + "_r.eps"));
+  const fs::path repaired_name = folder.path() / (name.substr(0, name.size() - 4) + "_r.eps");
+  EXPECT_EQ(o.status == 0, fs::exists(repaired_name)) << o.console;
+  const std::string repaired = o.status == 0 ? read_bytes(repaired_name) : "";
   return {mask_elapsed_time(o.console.substr(banner().size())), mask_processing_time(repaired),
           repaired.size()};
 }
@@ -58,6 +59,11 @@ class SeveralFiles : public ::testing::Test {
 TEST_F(SeveralFiles, EachIsRepairedAsAloneAndOneRefusalStopsNoOther) {
   const lone_run a = run_alone("a.eps", two_squares);
   const lone_run c = run_alone("c.eps", block);
+  const lone_run bad = run_alone("bad.eps", no_polygons);
+  const std::string fatal_line = "tilefuse: fatal error --- " + refusal + "\n";
+  ASSERT_TRUE(bad.block.ends_with(fatal_line)) << bad.block;
+  const std::string bad_block = bad.block.substr(0, bad.block.size() - fatal_line.size()) +
+                                "tilefuse: bad.eps: fatal error --- " + refusal + "\n";
 
   const program_outcome o =
       run_tilefuse({"a.eps", "bad.eps", "-r", "missing", "c.eps"}, folder_.path());
@@ -79,10 +85,7 @@ TEST_F(SeveralFiles, EachIsRepairedAsAloneAndOneRefusalStopsNoOther) {
       "c.eps: c_r.eps, " +
       std::to_string(block.size()) + " -> " + std::to_string(c.size) + " bytes, 4 -> 1 polygons\n";
   const std::string expected =
-      banner() + a.block + "\n" +
-      "Tokenizing postscript code ... \nLooking for polygon drawing operators...\n"
-      "tilefuse: bad.eps: fatal error --- " +
-      refusal + "\n\n" +
+      banner() + a.block + "\n" + bad_block + "\n" +
       "tilefuse: missing.eps: fatal error --- file 'missing.eps' does not exist.\n\n" + c.block +
       "\n" + summary;
   EXPECT_EQ(mask_elapsed_time(o.console), expected);
