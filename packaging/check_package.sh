@@ -10,6 +10,18 @@ fail() {
   exit 1
 }
 
+# dpkg with the package database's lock waited for (up to ten minutes), as apt-get waits for it.
+dpkg_waiting() {
+  local tries=0 errors
+  until errors=$(dpkg "$@" 2>&1 >/dev/null); do
+    if [[ "$errors" != *lock* ]] || [ $((tries += 1)) -gt 120 ]; then
+      echo "$errors" >&2
+      return 1
+    fi
+    sleep 5
+  done
+}
+
 was_installed=false
 if dpkg -s tilefuse >/dev/null 2>&1; then
   was_installed=true
@@ -18,7 +30,7 @@ scratch=$(mktemp -d)
 cleanup() {
   rm -rf "$scratch"
   if ! $was_installed && dpkg -s tilefuse >/dev/null 2>&1; then
-    dpkg -r tilefuse >/dev/null
+    dpkg_waiting -r tilefuse
   fi
 }
 trap cleanup EXIT
@@ -39,7 +51,7 @@ for lib in libc6 libstdc++6; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
-dpkg -i "$deb" >/dev/null
+dpkg_waiting -i "$deb"
 [ "$(command -v tilefuse)" = /usr/bin/tilefuse ] || fail "tilefuse is not /usr/bin/tilefuse"
 version=$(tilefuse --version)
 [[ "$version" == *"*** tilefuse version 3 "* ]] || fail "unexpected --version output: $version"
