@@ -177,6 +177,36 @@ TEST(OutputPlace, OutputOptionsWriteTheRepairedFileThereAndNothingBesideTheInput
   }
 }
 
+// The temporary file lives where the repaired file goes: a folder that may not be written
+// holds the input and nothing else is needed there.
+TEST(OutputPlace, TheInputsFolderNeedNotBeWritable) {
+  scratch_folder folder;
+  const fs::path& dir = folder.path();
+  fs::create_directory(dir / "in");
+  fs::create_directory(dir / "out");
+  write_bytes(dir / "in" / "fig.eps", two_squares);
+  fs::permissions(dir, fs::perms::all);
+  fs::permissions(dir / "out", fs::perms::all);
+  fs::permissions(dir / "in", fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
+                                                 fs::perms::others_write));
+  const auto run_unprivileged = [&](const std::vector<std::string>& args) {
+    return run_program(as_unprivileged_user(tilefuse_command(args)), dir);
+  };
+
+  const program_outcome beside = run_unprivileged({"-q", "in/fig.eps"});
+  const program_outcome folder_given = run_unprivileged({"-q", "in/fig.eps", "--output-dir=out"});
+  const program_outcome name_given = run_unprivileged({"-q", "in/fig.eps", "-o", "out/new.eps"});
+  fs::permissions(dir / "in", fs::perms::owner_all, fs::perm_options::add);
+
+  EXPECT_EQ(beside.status, 1);
+  EXPECT_EQ(beside.console,
+            "tilefuse: fatal error --- cannot create 'in/fig_r.eps': Permission denied\n");
+  EXPECT_EQ(folder_given.status, 0) << folder_given.console;
+  EXPECT_EQ(name_given.status, 0) << name_given.console;
+  EXPECT_EQ(folder_listing(dir / "in"), std::vector<std::string>{"fig.eps"});
+  EXPECT_EQ(folder_listing(dir / "out"), (std::vector<std::string>{"fig_r.eps", "new.eps"}));
+}
+
 TEST(OutputPlace, AMissingOutputFolderRefusesTheRun) {
   scratch_folder folder;
   write_bytes(folder.path() / "fig.eps", two_squares);
