@@ -8,6 +8,7 @@
 
 #include "driver/run.h"
 #include "driver/stop_signals.h"
+#include "param/console.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
   open_missing_standard_streams();
   tilefuse::install_stop_signal_handlers();
   std::ios::sync_with_stdio(false);
+  if (::isatty(STDOUT_FILENO))
+    tilefuse::mark_as_terminal(std::cout);
   std::vector<std::string> args(argv + 1, argv + argc);
   return tilefuse::run(args, std::cin, std::cout);
 }

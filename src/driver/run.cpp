@@ -36,10 +36,17 @@ std::string_view put_fill_macro(const token_list& list, sfm_result sfm, output_u
 }
 
 // End words that do more than close and fill (set the fill colour, say) go inside a macro of
-// their own, which outlines each polygon in the colour they fill it with.
+// their own, which outlines each polygon in the colour they fill it with. Where they may fill
+// inside a graphics state of their own, that colour cannot be known, and the polygons keep the
+// file's end words: the picture stays right, only the hairlines stay too.
 void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
                        output_unit& unit, std::ostream& console) {
   const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
+  if (keeps_colours && end_words_may_save_the_graphics_state(list, out_dt)) {
+    console << "The end words fill inside a graphics state of their own; the mesh is left as it is."
+            << nl;
+    return;
+  }
   sfm_result sfm = keeps_colours
                        ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
                        : sfm_setup(list, verbose, console);

@@ -64,6 +64,7 @@ std::string filename_item(const std::string& reply) {
   return item;
 }
 
+// A reply follows, so the prompt is flushed whatever the console is.
 void prompt(std::ostream& console, std::string_view text) {
   console << text << std::flush;
 }

@@ -1,11 +1,17 @@
 #include "engine/v3_engine.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
+#include <unordered_map>
+#include <vector>
 
+#include "engine/edge_index.h"
+#include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
-#include "paths/path_comparison.h"
 #include "paths/path_merge.h"
+#include "paths/signed_area.h"
 #include "paths/superfluous_points.h"
 #include "queues/queue_owner.h"
 #include "queues/strata.h"
@@ -14,22 +20,94 @@
 namespace tilefuse {
 namespace {
 
-// One call's working state. The search is deliberately a plain linear walk over the strata: it
-// is the reference whose results any faster search has to reproduce exactly.
+constexpr std::int8_t side_unknown = 2;
+constexpr std::uint32_t none = UINT32_MAX;
+
+// The index's slots are loaded this many edges ahead of their use (see edge_index::prefetch).
+constexpr std::int32_t batch = 16;
+
+// What the engine knows of one path of the group beyond the path itself. The queues are singly
+// linked, so the records mirror each queue as a doubly linked list, through which a path found in
+// the index is unlinked from the middle of its queue. Positions and searches count appends and
+// passes, at most three per path of the group, so 32 bits hold them for any group that fits in
+// memory.
+struct path_record {
+  ps_path* path = nullptr;
+  ps_path_queue* queue = nullptr;  // null while the path is in hand
+  std::uint32_t before = none;     // the paths before and after it in its queue
+  std::uint32_t after = none;
+  std::uint32_t position = 0;       // grows with every append, so it orders each queue
+  std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
+  std::uint32_t search = 0;         // the last search that took it as a candidate
+  std::int8_t side = side_unknown;  // sign of its area; kept until its ring changes
+};
+
+// A path that shares an edge with the path in hand, and the first edge of pp that it shares.
+struct candidate {
+  std::uint32_t id = none;
+  bool several = false;               // more than one edge of the path lies on that edge
+  ps_point* own_start = nullptr;      // the start of pp's edge
+  ps_point* partner_start = nullptr;  // the start of an edge of the path on it
+};
+
+// The first and last path of a queue, as record numbers.
+struct queue_ends {
+  std::uint32_t first = none;
+  std::uint32_t last = none;
+};
+
+std::int8_t side_of(const ps_path& path) {
+  const __int128 area = twice_signed_area(path);
+  return static_cast<std::int8_t>((area > 0) - (area < 0));
+}
+
+bool same_point(const ps_point& p, const ps_point& q) {
+  return p.x == q.x && p.y == q.y;
+}
+
+// Every edge of every path of the group (the one in hand included) is in an index of edges, so
+// the search for a partner looks up the edges of the path in hand instead of comparing it with
+// every path. Among the paths that share an edge with it, the one taken is the one a walk over
+// the strata would reach first: strata from the triangles up, each in its order, then the
+// unmatched queue. The result is the same as that walk's in every respect: which partner, which
+// edge, both cursors, the order of every queue.
 class v3_engine {
  public:
   v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
-      : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {}
+      : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
+    index_chain();
+  }
+  v3_engine(const v3_engine&) = delete;
+  v3_engine& operator=(const v3_engine&) = delete;
+
+  // A stop in the middle of a pass (running out of memory) finds a path in hand.
+  ~v3_engine() {
+    if (pp != nullptr) {
+      destroy(*pp);
+      delete pp;
+    }
+  }
 
   void run();
 
  private:
+  void index_chain();
   void write_progress();
   bool take_path();
   void swap_in_unmatched();
-  ps_path_queue* find_partner(bool& opposite);
+  bool searched(const path_record& r) const;
+  bool comes_before(std::uint32_t a, std::uint32_t b) const;
+  void gather_candidates();
+  bool accepts(const candidate& c, bool& opposite);
+  std::uint32_t find_partner(bool& opposite);
   void put_away();
-  void merge_with(ps_path_queue& test_queue, bool opposite);
+  void append(ps_path_queue& queue);
+  ps_path* unlink(std::uint32_t id);
+  void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
+  void prefetch_edges(const ps_path& path) const;
+  void index_edges(ps_path& path, std::uint32_t id);
+  void unindex_edges(const ps_path& path);
+  void merge_with(std::uint32_t partner, bool opposite);
   [[noreturn]] void collapse();
 
   ps_path_queue& q;
@@ -39,10 +117,54 @@ class v3_engine {
   ps_path_queue* current_path_queue;
   owned_queue unmatched_path_queue = new_queue();  // never in the chain
   ps_path* pp = nullptr;                           // the path in hand
+  std::uint32_t pp_id = 0;
   std::int32_t stratum_points = 3;
   std::int32_t mergers = 0;
   bool grown = false;  // pp has absorbed a partner since it was taken
+
+  edge_index edges;
+  std::vector<path_record> records;
+  std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
+  std::uint32_t next_position = 0;
+  std::uint32_t search = 0;
+  std::vector<candidate> candidates;
 };
+
+// Strata beyond the m limit are never worked, and their paths can never be partners, so they
+// stay out of the index; a path that grows past the limit later is merely kept in it.
+void v3_engine::index_chain() {
+  const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
+  std::size_t paths = 0;
+  std::size_t points = 0;
+  std::int32_t k = 3;
+  for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
+    paths += static_cast<std::size_t>(s->n_paths);
+    points += static_cast<std::size_t>(s->n_points);
+  }
+  records.reserve(paths);
+  edges = edge_index(points);
+  k = 3;
+  for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
+    queue_ends& e = ends[s];
+    for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
+      const auto id = static_cast<std::uint32_t>(records.size());
+      records.push_back(path_record{.path = p, .queue = s, .before = e.last});
+      records.back().position = next_position++;
+      if (e.last != none)
+        records[e.last].after = id;
+      else
+        e.first = id;
+      e.last = id;
+    }
+  }
+  // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
+  constexpr std::size_t ahead = 4;
+  for (std::size_t id = 0; id < records.size(); ++id) {
+    if (id + ahead < records.size())
+      prefetch_edges(*records[id + ahead].path);
+    index_edges(*records[id].path, static_cast<std::uint32_t>(id));
+  }
+}
 
 // A pass either puts the path in hand away or merges it with one partner. The call ends only
 // with no path in hand, when no stratum is left to work.
@@ -54,8 +176,9 @@ void v3_engine::run() {
     if (pp == nullptr && !take_path())
       return;
     bool opposite = false;
-    if (ps_path_queue* test_queue = find_partner(opposite))
-      merge_with(*test_queue, opposite);
+    const std::uint32_t partner = find_partner(opposite);
+    if (partner != none)
+      merge_with(partner, opposite);
     else
       put_away();
   }
@@ -64,7 +187,7 @@ void v3_engine::run() {
 // The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
 void v3_engine::write_progress() {
   console << '\x1b' << "[1A  Processing ... mergers :" << right_aligned(mergers, 7) << nl
-          << std::flush;
+          << show_now;
 }
 
 // Takes the first path of the stratum being worked, moving on to the next stratum while this one
@@ -80,13 +203,24 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
+  queue_ends& e = ends[current_path_queue];
+  pp_id = e.first;
   remove_head(*current_path_queue, pp);
+  path_record& r = records[pp_id];
+  e.first = r.after;
+  if (e.first != none)
+    records[e.first].before = none;
+  else
+    e.last = none;
+  r.queue = nullptr;
+  r.after = none;
   grown = false;
   return true;
 }
 
 // The paths that found no partner stay in the chain as the finished stratum: their queue takes
-// the place of the emptied one, which serves as the next unmatched queue.
+// the place of the emptied one, which serves as the next unmatched queue. The records and ends
+// name the queue, not its place, so none of them changes.
 void v3_engine::swap_in_unmatched() {
   ps_path_queue* tmp_path_queue = unmatched_path_queue.release();
   tmp_path_queue->previous_queue = current_path_queue->previous_queue;
@@ -100,48 +234,203 @@ void v3_engine::swap_in_unmatched() {
   current_path_queue = tmp_path_queue;
 }
 
-// Every stratum from the triangles up to the one being worked, each from its first path, then,
-// for a path that has grown, the unmatched queue. The first path with a common edge is taken:
-// the queue returned has its cursor on it. Null when there is none.
-ps_path_queue* v3_engine::find_partner(bool& opposite) {
-  ps_path_queue* test_queue = q.next_queue;
-  for (;;) {
-    bool matched = false;
-    for (move_to_start(*test_queue); test_queue->current != nullptr; step_forward(*test_queue)) {
-      compare_postscript_paths(*pp, *test_queue->current, matched, opposite);
-      if (matched)
-        return test_queue;
-    }
-    if (test_queue == current_path_queue) {
-      if (!grown)
-        return nullptr;
-      test_queue = unmatched_path_queue.get();
-    } else if (test_queue == unmatched_path_queue.get()) {
-      return nullptr;
-    } else {
-      test_queue = test_queue->next_queue;
-    }
+// The search covers the strata up to the one being worked and, for a path that has grown, the
+// unmatched queue. A path in a stratum holds that stratum's point count, one in the unmatched
+// queue the count of the stratum being worked.
+bool v3_engine::searched(const path_record& r) const {
+  const std::int32_t n = r.path->n_points;
+  if (n != stratum_points)
+    return n < stratum_points;
+  return r.queue != unmatched_path_queue.get() || grown;
+}
+
+// The order in which the walk over the strata meets paths.
+bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
+  const path_record& ra = records[a];
+  const path_record& rb = records[b];
+  if (ra.path->n_points != rb.path->n_points)
+    return ra.path->n_points < rb.path->n_points;
+  const bool a_unmatched = ra.queue == unmatched_path_queue.get();
+  const bool b_unmatched = rb.queue == unmatched_path_queue.get();
+  if (a_unmatched != b_unmatched)
+    return b_unmatched;
+  return ra.position < rb.position;
+}
+
+// One walk round pp from its cursor, looking each edge up: every searched path that shares an
+// edge with pp becomes a candidate, with the first of pp's edges that it shares (the edge on which
+// an edge-by-edge comparison would stop).
+void v3_engine::gather_candidates() {
+  ++search;
+  candidates.clear();
+  if (records[pp_id].shared == 0)
+    return;
+  prefetch_edges(*pp);
+  ps_point* own = pp->current;
+  for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
+    const std::size_t found_before = candidates.size();
+    edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
+      if (e.path == pp_id)
+        return;
+      path_record& r = records[e.path];
+      if (r.search == search) {
+        for (std::size_t k = found_before; k < candidates.size(); ++k) {
+          if (candidates[k].id == e.path)
+            candidates[k].several = true;
+        }
+        return;
+      }
+      if (!searched(r))
+        return;
+      r.search = search;
+      candidates.push_back(candidate{e.path, false, own, e.point});
+    });
   }
+}
+
+// Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
+// the first from its cursor on, the same direction tested before the opposite one. Polygons on
+// the same side of that edge overlap and are refused; both cursors then stay where they are.
+bool v3_engine::accepts(const candidate& c, bool& opposite) {
+  path_record& r = records[c.id];
+  const ps_point& p1 = *c.own_start;
+  const ps_point& p2 = *p1.next;
+  ps_point* start = c.partner_start;
+  if (c.several) {
+    start = r.path->current;
+    while (!((same_point(*start, p1) && same_point(*start->next, p2)) ||
+             (same_point(*start, p2) && same_point(*start->next, p1))))
+      start = start->next;
+  }
+  opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
+  if (r.side == side_unknown)
+    r.side = side_of(*r.path);
+  if (records[pp_id].side == side_unknown)
+    records[pp_id].side = side_of(*pp);
+  const std::int8_t sa = records[pp_id].side;
+  const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
+  if (sa != 0 && sb != 0 && sa != sb)
+    return false;
+  pp->current = c.own_start;
+  r.path->current = start;
+  return true;
+}
+
+// The first candidate in search order that is not refused; its cursor and pp's are on the common
+// edge. none when there is none.
+std::uint32_t v3_engine::find_partner(bool& opposite) {
+  gather_candidates();
+  std::sort(candidates.begin(), candidates.end(),
+            [this](const candidate& a, const candidate& b) { return comes_before(a.id, b.id); });
+  for (const candidate& c : candidates) {
+    if (accepts(c, opposite))
+      return c.id;
+  }
+  opposite = false;
+  return none;
+}
+
+void v3_engine::append(ps_path_queue& queue) {
+  queue_ends& e = ends[&queue];
+  path_record& r = records[pp_id];
+  r.queue = &queue;
+  r.position = next_position++;
+  r.before = e.last;
+  if (e.last != none)
+    records[e.last].after = pp_id;
+  else
+    e.first = pp_id;
+  e.last = pp_id;
+  add_after_last(queue, pp);
 }
 
 // A path of the stratum's own count waits in the unmatched queue; a smaller one goes back to its
 // stratum, already worked, where paths taken later still find it.
 void v3_engine::put_away() {
   if (pp->n_points == stratum_points) {
-    add_after_last(*unmatched_path_queue, pp);
+    append(*unmatched_path_queue);
     return;
   }
   ps_path_queue* tmp_path_queue = current_path_queue;
   for (std::int32_t i = 0; i < stratum_points - pp->n_points; ++i)
     tmp_path_queue = tmp_path_queue->previous_queue;
-  add_after_last(*tmp_path_queue, pp);
+  append(*tmp_path_queue);
 }
 
-// Absorbs the partner under test_queue's cursor. A path still no larger than the stratum stays in
-// hand to grow further; a larger one moves up to the stratum of its count and waits its turn.
-void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
-  ps_path* pp2 = nullptr;
-  remove_this_path(test_queue, pp2);
+// Takes the path out of the middle of its queue, through the path before it.
+ps_path* v3_engine::unlink(std::uint32_t id) {
+  path_record& r = records[id];
+  ps_path_queue& queue = *r.queue;
+  queue_ends& e = ends[&queue];
+  queue.previous = r.before != none ? records[r.before].path : queue.head;
+  queue.current = r.path;
+  ps_path* taken = nullptr;
+  remove_this_path(queue, taken);
+  if (r.before != none)
+    records[r.before].after = r.after;
+  else
+    e.first = r.after;
+  if (r.after != none)
+    records[r.after].before = r.before;
+  else
+    e.last = r.before;
+  r.queue = nullptr;
+  r.before = none;
+  r.after = none;
+  return taken;
+}
+
+// Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
+// none cannot have a partner, and its search looks nothing up.
+void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b, int change) {
+  records[a.path].shared += change;
+  records[b.path].shared += change;
+}
+
+void v3_engine::prefetch_edges(const ps_path& path) const {
+  const ps_point* point = path.current;
+  for (std::int32_t i = 0; i < std::min(batch, path.n_points); ++i, point = point->next)
+    edges.prefetch(point);
+}
+
+void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
+  ps_point* point = path.current;
+  for (std::int32_t done = 0; done < path.n_points; done += batch) {
+    const std::int32_t n = std::min(batch, path.n_points - done);
+    ps_point* ahead = point;
+    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
+      edges.prefetch(ahead);
+    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+      edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+        count_shared(a, b, 1);
+      });
+    }
+  }
+}
+
+void v3_engine::unindex_edges(const ps_path& path) {
+  const ps_point* point = path.current;
+  for (std::int32_t done = 0; done < path.n_points; done += batch) {
+    const std::int32_t n = std::min(batch, path.n_points - done);
+    const ps_point* ahead = point;
+    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
+      edges.prefetch(ahead);
+    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+      edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
+        count_shared(a, b, -1);
+      });
+    }
+  }
+}
+
+// Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
+// larger one moves up to the stratum of its count and waits its turn. Both rings leave the index
+// before the merge relinks and releases their points, and the joined ring enters it after the
+// clean-up.
+void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
+  ps_path* pp2 = unlink(partner);
+  unindex_edges(*pp2);
+  unindex_edges(*pp);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
@@ -150,6 +439,8 @@ void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
   remove_superfluous_points_v2(*pp);
   if (pp->n_points < 3)
     collapse();
+  index_edges(*pp, pp_id);
+  records[pp_id].side = side_unknown;
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -158,7 +449,7 @@ void v3_engine::merge_with(ps_path_queue& test_queue, bool opposite) {
   ps_path_queue* tmp_path_queue = current_path_queue;
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
-  add_after_last(*tmp_path_queue, pp);
+  append(*tmp_path_queue);
 }
 
 // The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps

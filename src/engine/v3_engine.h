@@ -14,6 +14,9 @@ namespace tilefuse {
 // path has grown, the paths of that stratum that found no partner; it keeps merging while it is
 // no larger than the stratum, and otherwise moves up to the stratum of its new count (created at
 // the end of the chain if missing). The paths that found no partner become the finished stratum.
+// The partner is found by looking up the edges of the path in hand in an index of the group's
+// edges, and is exactly the one that comparing path after path in that order would reach first;
+// the work is therefore in proportion to the points walked, not to the paths of the group.
 //
 // With `m` of 1 or more the work ends before the first stratum of more than `m` points (the
 // triangles are always worked); with `m` of 0 or less every stratum is. On return every path is

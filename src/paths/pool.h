@@ -118,7 +118,7 @@ class heap_records {
   void release(void* record) noexcept {
     if (record == nullptr)
       return;
-    ::operator delete(record, sizeof(T));
+    ::operator delete(record);
     --in_use_;
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "param/console.h"
 #include "param/param.h"
 #include "paths/superfluous_points.h"
 #include "tokens/string_utils.h"
@@ -64,7 +65,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
     polygon.push_back(t);
   }
   if (report)
-    console << " lines " << right_aligned(tally.last_line, 8) << " ... " << std::flush;
+    console << " lines " << right_aligned(tally.last_line, 8) << " ... " << show_now;
 
   while (at < end && list.next_token(at, t)) {
     tally.last_line = t.line_number;
@@ -76,7 +77,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
       init(queue);
       if (report)
         console << "copied unchanged (unusable coordinate '" << bad->text << "' on line "
-                << bad->line_number << ")" << nl << std::flush;
+                << bad->line_number << ")" << nl << show_now;
       return bad;
     }
     polygon.assign(1, t);
@@ -84,7 +85,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
 
   if (report)
     console << right_aligned(tally.last_line, 8) << " ; " << right_aligned(tally.points, 12)
-            << " points in " << right_aligned(tally.paths, 7) << " paths." << nl << std::flush;
+            << " points in " << right_aligned(tally.paths, 7) << " paths." << nl << show_now;
   return std::nullopt;
 }
 

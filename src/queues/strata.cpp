@@ -3,6 +3,7 @@
 #include <ostream>
 #include <string>
 
+#include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
 #include "tokens/string_utils.h"
@@ -17,7 +18,7 @@ void write_stratum_counts(const ps_path_queue& q, std::ostream& console) {
       console << " , ";
     console << right_aligned(s->n_paths, 8);
   }
-  console << " ]" << nl << std::flush;
+  console << " ]" << nl << show_now;
 }
 
 bool chain_holds_a_path(const ps_path_queue& q) {
@@ -57,7 +58,7 @@ ps_path_queue& next_stratum(ps_path_queue& s) {
 
 void stratify(ps_path_queue& q, bool report, std::ostream& console) {
   if (report)
-    console << "  Stratifying ... " << std::flush;
+    console << "  Stratifying ... " << show_now;
   while (!is_empty(q)) {
     ps_path* pp = nullptr;
     remove_head(q, pp);
@@ -72,7 +73,7 @@ void stratify(ps_path_queue& q, bool report, std::ostream& console) {
 
 void gather(ps_path_queue& q, bool report, std::ostream& console) {
   if (report)
-    console << "  Gathering ... " << std::flush;
+    console << "  Gathering ... " << show_now;
   const bool nothing = !chain_holds_a_path(q);
   while (q.next_queue != nullptr)
     absorb_first_stratum(q);
@@ -80,7 +81,7 @@ void gather(ps_path_queue& q, bool report, std::ostream& console) {
     throw fatal_error(std::string("Error : nothing to gather!") + nl);
   if (report)
     console << right_aligned(q.n_points, 8) << " points in " << right_aligned(q.n_paths, 8)
-            << " paths." << nl << std::flush;
+            << " paths." << nl << show_now;
 }
 
 }  // namespace tilefuse

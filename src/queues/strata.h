@@ -17,14 +17,14 @@ namespace tilefuse {
 ps_path_queue& next_stratum(ps_path_queue& s);
 
 // Moves every path of `q` into the stratum of its point count, keeping their order, and creates
-// the strata it needs. With `report`, writes "  Stratifying ... " (flushed at once) and then the
-// path count of each stratum on the same line. Needs `q` to hold at least one path, every path of
-// at least 3 points, and no chain behind it yet.
+// the strata it needs. With `report`, writes "  Stratifying ... " (shown at once on a terminal) and
+// then the path count of each stratum on the same line. Needs `q` to hold at least one path, every
+// path of at least 3 points, and no chain behind it yet.
 void stratify(ps_path_queue& q, bool report, std::ostream& console);
 
 // Moves the paths of every stratum, stratum by stratum in chain order, back into `q`'s list, each
-// list linked whole, and releases the strata. With `report`, writes "  Gathering ... " (flushed
-// at once) and then q's counts on the same line.
+// list linked whole, and releases the strata. With `report`, writes "  Gathering ... " (shown
+// at once on a terminal) and then q's counts on the same line.
 //
 // A chain without a single path is a fault: the strata are released and fatal_error carries
 // "Error : nothing to gather!" (which continues the report's line).

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 
+#include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
 #include "tokens/string_utils.h"
@@ -34,7 +35,7 @@ fatal_error read_error(int status, const std::string& text) {
 }  // namespace
 
 token_list tokenize_file(int fd, std::ostream& console) {
-  console << "Tokenizing postscript code ... " << nl << std::flush;
+  console << "Tokenizing postscript code ... " << nl << show_now;
   // A regular file is read into a buffer of its own size plus a little, so the end-of-file read
   // needs no growth; anything else grows the buffer by doubling.
   constexpr std::size_t slack = 1 << 16;

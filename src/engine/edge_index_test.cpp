@@ -1,0 +1,109 @@
+#include "engine/edge_index.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+namespace tilefuse {
+namespace {
+
+bool same(const ps_point& a, const ps_point& b) {
+  return a.x == b.x && a.y == b.y;
+}
+
+bool on_one_edge(const ps_point& a, const ps_point& p1, const ps_point& p2) {
+  const ps_point& b = *a.next;
+  return (same(a, p1) && same(b, p2)) || (same(a, p2) && same(b, p1));
+}
+
+// Points in a long ring with keys from a small range, so that many edges share a key; the "path"
+// of point i is i / 3.
+struct edge_set {
+  std::vector<ps_point> points;
+  std::vector<bool> present;
+
+  static std::uint32_t path(std::size_t i) { return static_cast<std::uint32_t>(i / 3); }
+
+  std::vector<std::size_t> scanned(const ps_point& p1, const ps_point& p2) const {
+    std::vector<std::size_t> found;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      if (present[i] && on_one_edge(points[i], p1, p2))
+        found.push_back(i);
+    }
+    return found;
+  }
+
+  // For each path: pairs of its edges and other paths' edges that coincide.
+  std::vector<int> shared_by_scan() const {
+    std::vector<int> shared(points.size() / 3 + 1, 0);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+      for (std::size_t j = 0; j < points.size(); ++j) {
+        if (present[i] && present[j] && path(i) != path(j) &&
+            on_one_edge(points[i], points[j], *points[j].next))
+          ++shared[path(i)];
+      }
+    }
+    return shared;
+  }
+};
+
+// Many small tables with edges on few distinct keys, so that probe runs are long and often wrap
+// round the end of the table. Through growth and rounds of erasures, every lookup
+// finds exactly the edges that a scan finds, and the coinciding entries reported on insertion and
+// erasure keep a true count of the edges each path shares with others.
+TEST(EdgeIndex, FindsEveryCoincidingEdgeAndReportsThemOnInsertionAndErasure) {
+  std::mt19937_64 rng(11);
+  for (int table = 0; table < 200; ++table) {
+    const std::size_t n = 10 + rng() % 150;
+    const int spread = 2 + static_cast<int>(rng() % 5);
+    edge_set set;
+    set.points.resize(n);
+    set.present.assign(n, true);
+    for (std::size_t i = 0; i < n; ++i) {
+      set.points[i].x = static_cast<std::int32_t>(rng() % spread) - 1;
+      set.points[i].y = static_cast<std::int32_t>(rng() % spread) * 1000000;
+      set.points[i].next = &set.points[(i + 1) % n];
+    }
+    std::vector<int> shared(n / 3 + 1, 0);
+    auto count = [&](int change) {
+      return [&shared, change](const edge_index::entry& a, const edge_index::entry& b) {
+        shared[a.path] += change;
+        shared[b.path] += change;
+      };
+    };
+    edge_index index;  // starts small, so the insertions grow it
+    for (std::size_t i = 0; i < n; ++i)
+      index.insert(&set.points[i], edge_set::path(i), count(1));
+
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+      order[i] = i;
+    std::shuffle(order.begin(), order.end(), rng);
+    for (std::size_t round = 0; round < 3; ++round) {
+      for (std::size_t k = round * n / 3; k < (round + 1) * n / 3 - 2; ++k) {
+        index.erase(&set.points[order[k]], count(-1));
+        set.present[order[k]] = false;
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        const ps_point& p1 = set.points[i];
+        std::vector<std::size_t> found;
+        index.for_each_coinciding(p1, *p1.next, [&](const edge_index::entry& e) {
+          const auto at = static_cast<std::size_t>(e.point - set.points.data());
+          EXPECT_EQ(e.path, edge_set::path(at));
+          found.push_back(at);
+        });
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found, set.scanned(p1, *p1.next)) << "table " << table;
+      }
+      ASSERT_EQ(shared, set.shared_by_scan()) << "table " << table;
+    }
+    EXPECT_EQ(index.size(),
+              static_cast<std::size_t>(std::count(set.present.begin(), set.present.end(), true)));
+  }
+}
+
+}  // namespace
+}  // namespace tilefuse
