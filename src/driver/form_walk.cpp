@@ -110,7 +110,7 @@ class form_walk {
         console_(console),
         data_(list) {}
 
-  void run() {
+  polygon_counts run() {
     while (!list_.empty()) {
       token_position at = list_.front();
       if (copied_counted_data())
@@ -123,6 +123,7 @@ class form_walk {
       else
         copy_front_token();
     }
+    return counts_;
   }
 
  private:
@@ -159,6 +160,8 @@ class form_walk {
       return;
     }
     ++group_number_;
+    const auto polygons = static_cast<std::int64_t>(sources_.size());
+    counts_.before += polygons;
     console_ << "Group " << right_aligned(group_number_, 3) << ":"
              << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
              << right_aligned(last_line, 8);
@@ -170,9 +173,8 @@ class form_walk {
       copy_group_unchanged(ppq, at, "a computed coordinate does not fit 8 characters");
       return;
     }
-    console_ << " ; " << right_aligned(points, 12) << " points in "
-             << right_aligned(static_cast<std::int64_t>(sources_.size()), 7) << " paths." << nl
-             << show_now;
+    console_ << " ; " << right_aligned(points, 12) << " points in " << right_aligned(polygons, 7)
+             << " paths." << nl << show_now;
     if (ppq.n_paths >= 2) {
       stratify(ppq, false, console_);
       v3_process(ppq, m_, console_);
@@ -180,24 +182,29 @@ class form_walk {
     }
     output_unit written;
     write_group(ppq, form, written);
+    const std::int64_t written_polygons = ppq.n_paths;
     destroy(ppq);
     // Unless the fill macro is drawn, a group never comes out longer than it came in.
     if (!(fill_macro_ && fill_macro_fits(form)) &&
         written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
+      counts_.after += polygons;
       return;
     }
     unit_.put(' ');
     unit_.put(written.buffered());
     list_.set_front(at);
+    counts_.after += written_polygons;
   }
 
-  // Ends the group's console line with the reason, and copies the group through `end` as it came.
+  // Ends the group's console line with the reason, and copies the group through `end` as it came,
+  // its polygons counted as they were.
   void copy_group_unchanged(ps_path_queue& ppq, token_position end, const char* reason) {
     console_ << " copied unchanged (" << reason << ")" << nl << show_now;
     destroy(ppq);
     copy_front_through(end);
+    counts_.after += static_cast<std::int64_t>(sources_.size());
   }
 
   bool add_path(ps_path_queue& ppq, std::int64_t& points) {
@@ -320,6 +327,7 @@ class form_walk {
   output_unit& unit_;
   std::ostream& console_;
   std::int32_t group_number_ = 0;
+  polygon_counts counts_;
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
@@ -347,10 +355,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   return false;
 }
 
-void walk_forms(token_list& list, const polygon_forms& forms,
-                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-                std::ostream& console) {
-  form_walk(list, forms, fill_macro, m, unit, console).run();
+polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          std::optional<std::string_view> fill_macro, std::int32_t m,
+                          output_unit& unit, std::ostream& console) {
+  return form_walk(list, forms, fill_macro, m, unit, console).run();
 }
 
 }  // namespace tilefuse
