@@ -140,6 +140,12 @@ case " $tables " in *" floor "*)
     echo "  $kind: x cp $(verdict "$xcp" '<=' 6), x read $(verdict "$xread" '<=' 1.5)," \
       "x mmap $(verdict "$xmmap" '<=' 1.5), x input $(verdict "$xin" '<=' 1.5)"
   done
+  # cp copies inside the kernel (copy_file_range), which no program that reads the text can match.
+  for kind in surface mesh; do
+    read -r _ _ t c _ r _ m _ <"$dir/floor_$kind.row"
+    awk -v k="$kind" -v t="$t" -v c="$c" -v r="$r" -v m="$m" 'BEGIN {
+      printf "  %s: the single pass alone is %.1f x cp read, %.1f x cp mapped\n", k, r / c, m / c }'
+  done
   ;;
 esac
 
