@@ -5,6 +5,7 @@
 #include "driver/polygon_recogniser.h"
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
+#include "setup/counted_data.h"
 #include "tokens/tokens.h"
 
 namespace tilefuse {
@@ -28,18 +29,20 @@ class walk {
  public:
   walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
        output_unit& unit, std::ostream& console)
-      : list_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
+      : list_(list), data_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
 
   void run();
 
  private:
   void copy_front_token();
   void copy_front_through(token_position end);
+  void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
   void process_group(token_position end);
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
+  const counted_data data_;
   const drawing_tokens& dt_;
   const drawing_tokens& out_dt_;
   std::int32_t m_;
@@ -49,20 +52,25 @@ class walk {
 };
 
 void walk::run() {
+  const bool any_counted_data = !data_.empty();
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
     token_position after = list_.front();
     token_position after_last_fill = after;
     bool broke = false;
+    bool at_counted_data = false;
     while (!broke && list_.next_token(after, t)) {
-      const recognised step = recogniser.accept(t);
+      at_counted_data = any_counted_data && t.kind == word_token && data_.begins_stretch(t);
+      const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       if (step == recognised::completes_polygon)
         after_last_fill = after;
       broke = step == recognised::breaks;
     }
     if (recogniser.polygons() >= 2) {
       process_group(after_last_fill);
+    } else if (at_counted_data) {
+      copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
       copy_front_through(after);
     } else if (recogniser.goes_on_as_compound_path(t)) {
@@ -75,16 +83,31 @@ void walk::run() {
   }
 }
 
+// Copies the front up to the counted data that `first` begins, and then the data byte for byte
+// as it is, its layout included, so that its stated length still holds.
+void walk::copy_counted_data(const token& first) {
+  const std::size_t text_offset = static_cast<std::size_t>(first.text.data() - list_.text().data());
+  copy_front_through(
+      {text_offset - static_cast<std::size_t>(first.leading_spaces), first.line_number});
+  const token_position from = list_.front();
+  const token_position end = data_.after_stretch(first);
+  unit_.put(list_.text().substr(from.offset, end.offset - from.offset));
+  list_.set_front(end);
+}
+
 // Writes the front of the list up to `end` unchanged.
 void walk::copy_front_through(token_position end) {
   purge(list_, list_.front(), end, unit_);
   list_.set_front(end);
 }
 
-// The position after the next token from `at` on whose text is that of `word`, or the end.
+// The position after the next token from `at` on whose text is that of `word`, or the end; or
+// the position of counted data met first.
 token_position walk::after_next_text(token_position at, const token& word) const {
   token t;
-  while (list_.next_token(at, t)) {
+  for (token_position here = at; list_.next_token(at, t); here = at) {
+    if (data_.begins_stretch(t))
+      return here;
     if (same_text(t, word))
       break;
   }

@@ -13,7 +13,8 @@ namespace tilefuse {
 // Walks `list` once from its front. Each run of at least two consecutive polygons drawn with
 // `dt` is cut out and written in its place as paths with the words of `out_dt`, after one
 // space; every other token is written unchanged. A group of at least two paths is merged first,
-// no path of more than `m` points (0: no limit) taking part. Prints one "Group" line per group.
+// no path of more than `m` points (0: no limit) taking part. Counted data (setup/counted_data.h)
+// is copied byte for byte and takes part in no run. Prints one "Group" line per group.
 void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
                      std::int32_t m, output_unit& unit, std::ostream& console);
 

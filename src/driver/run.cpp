@@ -16,11 +16,18 @@ namespace tilefuse {
 namespace {
 
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
-// comment unless the file's own identical definition comes next anyway.
+// comment unless the file's own identical definition comes next anyway. End words that do more
+// than close and fill (set the fill colour, say) go inside a macro of their own, which outlines
+// each polygon in the colour they fill it with.
 void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
                        output_unit& unit, std::ostream& console) {
-  sfm_result sfm = sfm_setup(list, verbose, console);
+  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
+  sfm_result sfm = keeps_colours
+                       ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
+                       : sfm_setup(list, verbose, console);
   out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
+  if (keeps_colours)
+    out_dt.further_end_words.clear();
   if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
     destroy(sfm.sfm_macro);
   } else {
@@ -28,13 +35,27 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
   }
 }
 
+// Without -s, figures whose polygons all end with one word are still repaired: the scan for
+// two end words is tried first, and only the scan for one reports a failure.
+drawing_tokens scan_drawing_tokens(const token_list& list, run_settings& s, std::ostream& console) {
+  if (s.min_sep_toks_given || s.min_sep_toks != 2)
+    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  try {
+    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  } catch (const no_drawing_operators&) {
+    console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
+  }
+  s.min_sep_toks = 1;
+  return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+}
+
 // Returns the number of bytes read: the input's size, also when it is not a regular file.
-std::int64_t repair(const run_settings& s, int input_fd, output_unit& unit, std::ostream& console) {
+std::int64_t repair(run_settings s, int input_fd, output_unit& unit, std::ostream& console) {
   token_list list = tokenize_file(input_fd, console);
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
-  drawing_tokens dt = drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  drawing_tokens dt = scan_drawing_tokens(list, s, console);
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);

@@ -90,6 +90,7 @@ void take_interactive_settings(run_settings& s, std::istream& replies, std::ostr
   s.min_sep_toks =
       prompt_integer(replies, console,
                      "Enter p (2 is usually recommended) : ", [](std::int32_t v) { return v > 0; });
+  s.min_sep_toks_given = true;
   auto one_or_two = [](std::int32_t v) { return v == 1 || v == 2; };
   s.remove_mesh = prompt_integer(replies, console, "Remove mesh? 1: no, 2: yes ", one_or_two) == 2;
   s.verbose =
@@ -137,6 +138,7 @@ bool take_options(const std::vector<std::string>& args, std::size_t file_arg, ru
     } else {
       if (value && *value > 0) {
         s.min_sep_toks = *value;
+        s.min_sep_toks_given = true;
       } else {
         error = true;
       }

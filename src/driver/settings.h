@@ -13,10 +13,11 @@ namespace tilefuse {
 inline constexpr std::string_view version_string = "tilefuse version 3 (November 2011)";
 
 struct run_settings {
-  std::string filename;           // the input, after completion
-  std::string repaired_filename;  // the file the run writes
-  std::int32_t m = 0;             // largest point count eligible for merging; 0 = no limit
-  std::int32_t min_sep_toks = 2;  // least number of end-polygon words
+  std::string filename;             // the input, after completion
+  std::string repaired_filename;    // the file the run writes
+  std::int32_t m = 0;               // largest point count eligible for merging; 0 = no limit
+  std::int32_t min_sep_toks = 2;    // least number of end-polygon words
+  bool min_sep_toks_given = false;  // by -s or a reply; else the scan may fall back to 1
   bool remove_mesh = false;
   bool verbose = false;
 };

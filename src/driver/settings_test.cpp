@@ -56,15 +56,21 @@ TEST_F(Settings, OptionsStandAnywhereAroundTheFileName) {
   EXPECT_EQ(s.settings->repaired_filename, path("fig_r.eps"));
   EXPECT_EQ(s.settings->m, 12);
   EXPECT_EQ(s.settings->min_sep_toks, 3);
+  EXPECT_TRUE(s.settings->min_sep_toks_given);
   EXPECT_TRUE(s.settings->remove_mesh);
   EXPECT_TRUE(s.settings->verbose);
   EXPECT_EQ(console_, "");
+
+  start_up two_given = take({path("fig.eps"), "-s2"});
+  ASSERT_TRUE(two_given.settings);
+  EXPECT_TRUE(two_given.settings->min_sep_toks_given);
 
   start_up defaults = take({path("fig"), "-m0", "-m7"});
   ASSERT_TRUE(defaults.settings);
   EXPECT_EQ(defaults.settings->filename, path("fig.eps"));
   EXPECT_EQ(defaults.settings->m, 7);
   EXPECT_EQ(defaults.settings->min_sep_toks, 2);
+  EXPECT_FALSE(defaults.settings->min_sep_toks_given);
   EXPECT_FALSE(defaults.settings->remove_mesh);
 }
 
@@ -127,6 +133,7 @@ TEST_F(Settings, PromptsRepeatUntilAReplyIsAcceptable) {
   EXPECT_EQ(s.settings->filename, path("fig.eps"));
   EXPECT_EQ(s.settings->m, 5);
   EXPECT_EQ(s.settings->min_sep_toks, 3);
+  EXPECT_TRUE(s.settings->min_sep_toks_given);  // a reply counts as given
   EXPECT_TRUE(s.settings->remove_mesh);
   EXPECT_FALSE(s.settings->verbose);
   EXPECT_EQ(console_,

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "setup/counted_data.h"
 #include "setup/drawing_tokens.h"
 #include "setup/word_definitions.h"
 #include "setup/word_expansion.h"
@@ -13,17 +14,21 @@ namespace tilefuse {
 
 // Polygons are rewritten as outlines of absolute points that are filled, so a set is refused
 // when, by the file's own definitions, its moveto or lineto word moves by relative offsets, or an
-// end-polygon word strokes, adds to the path or clips; and when any of its words has an unknown
-// meaning. A word the file does not define is taken at its role.
+// end-polygon word strokes, adds to the path or clips; when any of its words has an unknown
+// meaning; and when no end-polygon word fills (fill, eofill, ufill or ueofill), so that the
+// polygons would be outlines that something later strokes. A word the file does not define is
+// taken at its role, except that closepath, newpath, gsave and grestore do not fill.
 class absolute_fill_check {
  public:
-  // Reads the list's definitions; the list must outlive the check.
+  // Reads the list's definitions outside its counted data; the list must outlive the check.
   explicit absolute_fill_check(const token_list& list);
+  absolute_fill_check(const token_list& list, const counted_data& data);
 
   bool refuses(const drawing_tokens& dt);
 
  private:
   const word_meaning& meaning(const token& word);
+  bool fills(const token& word);
 
   const token_list& list_;
   word_definitions definitions_;

@@ -72,6 +72,19 @@ const refusal_case refusal_cases[] = {
     {"end word with an unknown meaning", "/f {fill", "m l h f", true},
     {"stroke in a word the set does not use",
      "/o {stroke} def /l /rlineto load def /L {lineto} def", "m L h f", false},
+    // At least one end word must fill.
+    {"end words that only close", "/h {closepath} def /n {newpath} def", "m l h n", true},
+    {"one end word that only closes", "/h /closepath load def", "m l h", true},
+    {"undefined operators that do not fill", "", "m l closepath newpath", true},
+    {"undefined gsave and grestore", "", "m l gsave grestore", true},
+    {"one undefined end word is taken as filling", "", "m l h", false},
+    {"a closing word and an undefined one", "/h {closepath} def", "m l h f", false},
+    {"fill two definitions deep", "/f {F} def /F {gsave fCol fill grestore} def", "m l h f", false},
+    {"ufill", "/f {ufill} def", "m l h f", false},
+    {"ueofill", "/h {closepath} def /f {ueofill} def", "m l h f", false},
+    {"the fill macro alone fills", sfm, "m l sfm", false},
+    {"a defined word without fill", "/f {fCol} def /h {closepath} def", "m l h f", true},
+    {"only the optional last end word fills", "/h {closepath} def", "m l h f?", false},
 };
 
 TEST(AbsoluteFillCheck, RefusesRelativePointsAndSpoiledFills) {

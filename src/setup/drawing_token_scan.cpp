@@ -8,6 +8,7 @@
 #include "param/fatal.h"
 #include "param/param.h"
 #include "setup/absolute_fill_check.h"
+#include "setup/counted_data.h"
 #include "setup/run_walk.h"
 
 namespace tilefuse {
@@ -46,7 +47,8 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
   if (verbose)
     console << "Possible drawing token sets:" << nl;
 
-  absolute_fill_check check(list);
+  const counted_data data(list);
+  absolute_fill_check check(list, data);
   std::vector<drawing_token_set> sets;  // in the order their first run was found
   std::vector<bool> refused;            // beside `sets`, decided when a set is first found
   std::optional<std::size_t> best;      // never a refused set
@@ -54,7 +56,7 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
   drawing_token_set candidate;          // reused by every walk
   token_position start = list.front();
   while (!list.is_end(start)) {
-    run_walk_result walk = run_walk(list, start, min_sep_toks, candidate);
+    run_walk_result walk = run_walk(list, start, min_sep_toks, data, candidate);
     if (walk.n_polygons < 2) {
       // A walk from a later start that still sees two of the leading numbers reaches the token
       // after them in the same state as this one did, so it repeats this walk from there and
@@ -76,9 +78,9 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
   }
 
   if (sets.empty())
-    throw fatal("no drawing operators detected.");
+    throw no_drawing_operators("no drawing operators detected.");
   if (!best)
-    throw fatal("no drawing operators detected that fill absolute polygons.");
+    throw no_drawing_operators("no drawing operators detected that fill absolute polygons.");
   display_dts(sets[*best], false, console);
   return std::move(sets[*best].dt);
 }

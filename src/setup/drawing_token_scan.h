@@ -4,18 +4,25 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "param/fatal.h"
 #include "setup/drawing_tokens.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
+
+// The scan's own stops: no set of words was found, or every set was refused.
+struct no_drawing_operators : fatal_error {
+  explicit no_drawing_operators(const std::string& reason) : fatal_error(fatal(reason)) {}
+};
 
 // Walks every run of at least two consecutive polygons from list.front() on, pools the runs
 // drawn with the same words, and returns the words whose runs cover the most tokens (the first
 // to reach that total on a tie), after printing them; sets that absolute_fill_check refuses are
 // never returned. `min_sep_toks` is the least number of words that end a polygon. With
 // `verbose`, every run is listed as it is found, refused or not. Throws
-// fatal("no drawing operators detected.") when there is no such run, and
-// fatal("no drawing operators detected that fill absolute polygons.") when every set is refused.
+// no_drawing_operators("no drawing operators detected.") when there is no such run, and
+// no_drawing_operators("no drawing operators detected that fill absolute polygons.") when every
+// set is refused.
 drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_toks, bool verbose,
                                   std::ostream& console);
 

@@ -108,6 +108,13 @@ const scan_case scan_cases[] = {
     {"of two sets with the same total the first one not refused wins",
      "/m {rmoveto} def 1 2 m 3 4 l h f 5 6 m 7 8 l h f gsave 1 2 M 3 4 L H F 5 6 M 7 8 L H F", 2,
      labelled("M", "L", "H  F [16 associated tokens]"), word_token},
+    {"runs around counted data, none inside it",
+     "1 2 m 3 4 l h f 5 6 m 7 8 l h f <</Length 60>>stream\n"
+     "1 2 M 3 4 L H F 5 6 M 7 8 L H F 9 9 M 9 9 L H F\nendstream\n",
+     2, labelled("m", "l", "h  f [16 associated tokens]"), word_token},
+    {"counted data ends a run as the list's end would",
+     "1 2 m 3 4 l h f 5 6 m 7 8 l h f 9 9 m 9 9 l h <<>>stream f 1 1 m 1 1 l h f", 2,
+     labelled("m", "l", "h  f [23 associated tokens]"), word_token},
     {"a repaired file is read again",
      "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n"
      "1 2 m\n3 4 l 5 6 l\nsfm f\n7 8 m\n9 10 l 11 12 l\nsfm f\n",
@@ -172,6 +179,8 @@ const fatal_case fatal_cases[] = {
     {"lineto word equal to the moveto word", "1 2 m 3 4 m h f 5 6 m 7 8 m h f", 2},
     {"end word equal to the moveto word", "1 2 m 3 4 l h m 5 6 m 7 8 l h m", 2},
     {"end word repeated", "1 2 m 3 4 l h h 5 6 m 7 8 l h h", 2},
+    {"polygons only inside counted data",
+     "x <</Length 30>>stream\n1 2 m 3 4 l h f 5 6 m 7 8 l h f\nendstream\nshowpage", 2},
 };
 
 TEST(DrawingTokenScan, StopsWhenNoRunOfTwoPolygons) {
@@ -234,15 +243,18 @@ TEST(DisplayDts, CountFillsAtMostTenColumns) {
 std::string runs_found_one_start_at_a_time(const token_list& list, std::int32_t min_sep_toks) {
   std::ostringstream runs;
   drawing_token_set candidate;
+  const counted_data data(list);
   token_position start = list.front();
   token t;
   while (!list.is_end(start)) {
-    run_walk_result walk = run_walk(list, start, min_sep_toks, candidate);
+    run_walk_result walk = run_walk(list, start, min_sep_toks, data, candidate);
     if (walk.n_polygons >= 2) {
       display_dts(candidate, true, runs);
       start = walk.after_run_end;
     } else {
-      list.next_token(start, t);
+      token_position at = start;
+      list.next_token(at, t);
+      start = data.begins_stretch(t) ? data.after_stretch(t) : at;
     }
   }
   return runs.str();
@@ -283,7 +295,10 @@ std::string random_figure(std::mt19937& random) {
                                        "1 2 m 3 4 l f",
                                        "9 9 m 8 8 l h",
                                        "\n",
-                                       "\n\n"};
+                                       "\n\n",
+                                       "<</Length 9>>stream\n",
+                                       ">>\nstream",
+                                       "endstream"};
   std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
   std::uniform_int_distribution<int> length(0, 40);
   std::string text;

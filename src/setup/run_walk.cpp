@@ -89,6 +89,13 @@ class run_walker {
     return false;
   }
 
+  // The walk stops before a stretch of counted data; the walks from the leading numbers before
+  // it stop there too, so the next one may start at `resume`.
+  void stop_before_counted_data(token_position resume) {
+    if (state_ <= walk_state::lead_numbers)
+      result_.after_leading_numbers = resume;
+  }
+
   const run_walk_result& result() {
     result_.n_polygons = n_polygons_;
     return result_;
@@ -206,11 +213,22 @@ class run_walker {
 }  // namespace
 
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
-                         drawing_token_set& candidate) {
+                         const counted_data& data, drawing_token_set& candidate) {
   run_walker walker(start, min_sep_toks, candidate);
   token_position at = start;
   token t;
-  while (list.next_token(at, t) && walker.take(t, at)) {
+  if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
+    while (list.next_token(at, t) && walker.take(t, at)) {
+    }
+    return walker.result();
+  }
+  for (token_position here = at; list.next_token(at, t); here = at) {
+    if (data.begins_stretch(t)) {
+      walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
+      break;
+    }
+    if (!walker.take(t, at))
+      break;
   }
   return walker.result();
 }

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "setup/counted_data.h"
 #include "setup/drawing_token_set.h"
 #include "tokens/token_list.h"
 
@@ -21,8 +22,10 @@ struct run_walk_result {
 //   x y M x y L ... x y L E1 ... Ek   x y M x y L ... E1 ... Ek   ...
 // learning M, L and E1 ... Ek from the first polygon (which may be preceded by further numbers)
 // and requiring the later ones to repeat them. `candidate` is reset and receives the words and,
-// in n_associated, the number of tokens from `start` to the run's last token.
+// in n_associated, the number of tokens from `start` to the run's last token. A stretch of
+// counted data ends the walk before its first token; when `start` is that token,
+// after_leading_numbers is the position after the stretch, so that no walk starts inside it.
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
-                         drawing_token_set& candidate);
+                         const counted_data& data, drawing_token_set& candidate);
 
 }  // namespace tilefuse

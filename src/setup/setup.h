@@ -8,9 +8,13 @@
 //                                                                 setup/word_expansion.h
 //   whether a set of words fills polygons of absolute points      setup/absolute_fill_check.h
 //   sfm_setup                                                     setup/sfm_setup.h
+//   the fill macro that keeps the colours the end words fill with setup/colour_fill_macro.h
+//   stretches of counted data, which no run touches               setup/counted_data.h
 #pragma once
 
 #include "setup/absolute_fill_check.h"
+#include "setup/colour_fill_macro.h"
+#include "setup/counted_data.h"
 #include "setup/drawing_token_scan.h"
 #include "setup/drawing_token_set.h"
 #include "setup/drawing_tokens.h"

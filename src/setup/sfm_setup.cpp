@@ -36,9 +36,10 @@ std::optional<std::size_t> candidate_index(const token& t) {
 }
 
 // Whether the tokens from `at` on are the definition chain, kinds and texts alike.
-bool definition_follows(const token_list& list, token_position at) {
+bool definition_follows(const token_list& list, token_position at,
+                        const std::vector<token>& chain) {
   token t;
-  for (const token& word : sfm_definition_chain()) {
+  for (const token& word : chain) {
     if (!list.next_token(at, t) || tok_neq_tok(t, word))
       return false;
   }
@@ -56,7 +57,7 @@ struct occurrence {
 // that a walk over the list for that name alone would meet before it gave up.
 using occurrences = std::array<std::vector<occurrence>, n_candidates>;
 
-occurrences find_occurrences(const token_list& list) {
+occurrences find_occurrences(const token_list& list, const std::vector<token>& chain) {
   occurrences found;
   std::array<bool, n_candidates> foreign_seen{};
   token_position at = list.front();
@@ -65,7 +66,7 @@ occurrences find_occurrences(const token_list& list) {
     std::optional<std::size_t> k = candidate_index(t);
     if (!k || foreign_seen[*k])
       continue;
-    bool native = definition_follows(list, at);
+    bool native = definition_follows(list, at, chain);
     found[*k].push_back({here, native});
     foreign_seen[*k] = !native;
   }
@@ -104,8 +105,13 @@ const std::vector<token>& sfm_definition_chain() {
 }
 
 sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console) {
+  return sfm_setup(list, sfm_definition_chain(), verbose, console);
+}
+
+sfm_result sfm_setup(const token_list& list, const std::vector<token>& chain, bool verbose,
+                     std::ostream& console) {
   console << "Attempting to set stroke/fill macro" << nl;
-  const occurrences found = find_occurrences(list);
+  const occurrences found = find_occurrences(list, chain);
   sfm_result result;
   bool native_found = false;
   for (std::size_t k = 0; k < n_candidates; ++k) {
@@ -113,7 +119,6 @@ sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console
     if (!is_safe(name, found[k], verbose, native_found, result.sfm_start_locator, console))
       continue;
     result.sfm_macro.push_back(name);
-    const std::vector<token>& chain = sfm_definition_chain();
     result.sfm_macro.insert(result.sfm_macro.end(), chain.begin(), chain.end());
     console << "Safe sfm macro is " << name.text
             << (native_found ? " (already defined in file)" : "") << nl;

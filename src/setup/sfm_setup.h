@@ -28,4 +28,9 @@ const std::vector<token>& sfm_definition_chain();
 // are used otherwise.
 sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console);
 
+// The same for another definition `chain` (tokens after the name), such as
+// colour_fill_definition_chain. No candidate name may stand in it.
+sfm_result sfm_setup(const token_list& list, const std::vector<token>& chain, bool verbose,
+                     std::ostream& console);
+
 }  // namespace tilefuse

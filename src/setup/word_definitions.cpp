@@ -32,8 +32,8 @@ bool is_opening_brace(const token& t) {
 // Reads the procedure whose "{" was just read, token by token up to the "}" that closes it (or
 // the end of the list), and gives it to `procedure` when that is not null. The definitions
 // inside it are found on the way. Returns the position after the procedure.
-token_position read_procedure(const token_list& list, token_position at, word_definition* procedure,
-                              word_definitions& found) {
+token_position read_procedure(const token_list& list, const counted_data& data, token_position at,
+                              word_definition* procedure, word_definitions& found) {
   if (procedure)
     procedure->body_from = at;
   // One entry per brace not closed yet: the procedure it defines, or null. Entries of an
@@ -42,6 +42,11 @@ token_position read_procedure(const token_list& list, token_position at, word_de
   std::string_view name_before;  // the literal name just before this token, if any
   token t;
   for (token_position here = at; !open.empty() && list.next_token(at, t); here = at) {
+    if (data.begins_stretch(t)) {
+      at = data.after_stretch(t);
+      name_before = {};
+      continue;
+    }
     std::string_view defined = name_before;
     name_before = literal_name(t);
     if (is_opening_brace(t)) {
@@ -99,6 +104,10 @@ class line_counter {
 // since its braces decide where it ends. Braces outside named procedures need no reading: an
 // entry for them would only ever be null.
 word_definitions find_word_definitions(const token_list& list) {
+  return find_word_definitions(list, counted_data(list));
+}
+
+word_definitions find_word_definitions(const token_list& list, const counted_data& data) {
   word_definitions found;
   const std::string_view text = list.text();
   line_counter lines(text, list.front());
@@ -109,6 +118,10 @@ word_definitions find_word_definitions(const token_list& list) {
       break;
     const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     from = slash + 1;
+    if (std::size_t end = data.end_of_stretch_holding(slash); end != std::string_view::npos) {
+      from = end;
+      continue;
+    }
     if (!begins_token(text, slash))
       continue;
     token_position at = lines.position_at(slash);
@@ -116,10 +129,10 @@ word_definitions find_word_definitions(const token_list& list) {
     token after;
     list.next_token(at, name_token);
     const std::string_view name = literal_name(name_token);
-    if (!name.data() || !list.next_token(at, after))
+    if (!name.data() || !list.next_token(at, after) || data.begins_stretch(after))
       continue;
     if (is_opening_brace(after)) {
-      at = read_procedure(list, at, first_definition(found, name), found);
+      at = read_procedure(list, data, at, first_definition(found, name), found);
       lines.move_to(at);
       from = at.offset;
     } else if (std::string_view alias = literal_name(after); alias.data()) {

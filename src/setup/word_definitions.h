@@ -4,6 +4,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "setup/counted_data.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -23,7 +24,8 @@ struct word_definition {
 using word_definitions = std::unordered_map<std::string_view, word_definition>;
 
 // One pass from list.front() on; only the first definition of each word is kept, and definitions
-// inside procedures count like the others.
+// inside procedures count like the others. Counted data defines nothing.
 word_definitions find_word_definitions(const token_list& list);
+word_definitions find_word_definitions(const token_list& list, const counted_data& data);
 
 }  // namespace tilefuse

@@ -68,6 +68,13 @@ const definition_case definition_cases[] = {
     {"a word never defined", "1 2 m 3 4 l h f", "m", ""},
     {"a literal name last in the list", "/f", "f", ""},
     {"a slash alone names nothing", "/ {fill} def", "", ""},
+    // Counted data defines nothing.
+    {"a procedure inside counted data", "<</Length 15>>stream\n/f {stroke} def\nendstream\n", "f",
+     ""},
+    {"the first definition after counted data",
+     "<</Length 15>>stream\n/f {stroke} def\nendstream\n/f {fill} def", "f", "{fill}"},
+    {"counted data inside a procedure", "/p { fill <<>>stream /q {x} def endstream } def", "q", ""},
+    {"a name before counted data", "/f <<>>stream\n/g\nendstream", "f", ""},
 };
 
 TEST(WordDefinitions, FirstLiteralOrProcedureAfterEachName) {

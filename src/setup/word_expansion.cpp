@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "setup/colour_fill_macro.h"
 #include "setup/sfm_setup.h"
 #include "tokens/string_utils.h"
 
@@ -32,14 +34,55 @@ bool holds_fill_macro_body(const word_definition& procedure, const token_list& l
   return at == procedure.body_to;
 }
 
+// For a procedure that holds the body of the colour-keeping fill procedure, "closepath false
+// upath", the end words, then "gsave 0 setlinewidth [] 0 setdash ustroke grestore": the stretch of
+// the end words, [from, to).
+struct end_words_stretch {
+  token_position from;
+  token_position to;
+};
+
+bool starts_with(const token_list& list, token_position& at, token_position to,
+                 std::span<const token> expected) {
+  token t;
+  for (const token& e : expected) {
+    if (at >= to || !list.next_token(at, t) || tok_neq_tok(t, e))
+      return false;
+  }
+  return true;
+}
+
+std::optional<end_words_stretch> colour_fill_end_words(const word_definition& procedure,
+                                                       const token_list& list) {
+  token_position at = procedure.body_from;
+  if (!starts_with(list, at, procedure.body_to, colour_fill_body_head()))
+    return std::nullopt;
+  const std::span<const token> tail = colour_fill_body_tail();
+  std::vector<token_position> rest;  // the positions of the tokens that follow the head
+  token t;
+  for (token_position here = at; here < procedure.body_to && list.next_token(here, t);)
+    rest.push_back(here);
+  if (rest.size() < tail.size())
+    return std::nullopt;
+  // rest holds the position after each token; the tail begins after the one before it.
+  const std::size_t words = rest.size() - tail.size();
+  token_position tail_from = words == 0 ? at : rest[words - 1];
+  token_position check = tail_from;
+  if (!starts_with(list, check, procedure.body_to, tail))
+    return std::nullopt;
+  return end_words_stretch{at, tail_from};
+}
+
 // A definition whose words are being taken one at a time.
 struct frame {
   std::string_view word;
   const word_definition* definition = nullptr;
   bool fill_macro = false;
-  std::size_t taken = 0;   // words given so far, for an alias or the fill macro
-  token_position at;       // the next token of a procedure
-  std::size_t height = 1;  // the longest chain of definitions from here seen so far
+  bool closepath_first = false;  // the colour-keeping fill procedure: closepath, its end words
+  std::size_t taken = 0;         // words given so far, for an alias or the fill macro
+  token_position at;             // the next token of a procedure
+  token_position to;             // where its tokens end
+  std::size_t height = 1;        // the longest chain of definitions from here seen so far
 };
 
 class expander {
@@ -95,6 +138,14 @@ class expander {
     f.definition = &definition;
     f.fill_macro = procedure && holds_fill_macro_body(definition, list_);
     f.at = definition.body_from;
+    f.to = definition.body_to;
+    if (procedure && !f.fill_macro) {
+      if (std::optional<end_words_stretch> end_words = colour_fill_end_words(definition, list_)) {
+        f.closepath_first = true;
+        f.at = end_words->from;
+        f.to = end_words->to;
+      }
+    }
     heights_[word] = in_progress;
     stack_.push_back(f);
     return true;
@@ -122,8 +173,13 @@ class expander {
       word = fill_macro_meaning[f.taken++];
       return true;
     }
+    if (f.closepath_first && f.taken == 0) {
+      ++f.taken;
+      word = "closepath";
+      return true;
+    }
     token t;
-    while (f.at < f.definition->body_to && list_.next_token(f.at, t)) {
+    while (f.at < f.to && list_.next_token(f.at, t)) {
       if (t.kind == word_token) {
         word = without_trailing_spaces(t.text);
         return true;

@@ -79,6 +79,19 @@ const expansion_case expansion_cases[] = {
      "closepath gsave setlinewidth stroke grestore fill"},
     {"a nested fill macro body is not the procedure's body", "/q {" + fill_macro + " exec} def",
      "q", "closepath gsave setlinewidth stroke grestore fill exec"},
+    {"the colour-keeping fill macro: closepath and its end words",
+     "/f {fCol fill} def /fCol {0 setgray} def "
+     "/sfm {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def",
+     "sfm", "closepath h setgray fill"},
+    {"the colour-keeping fill macro with no end words",
+     "/sfm {closepath false upath gsave 0 setlinewidth [] 0 setdash ustroke grestore} def", "sfm",
+     "closepath"},
+    {"the colour-keeping fill macro's tail alone is not its body",
+     "/q {closepath false upath setlinewidth ustroke grestore} def", "q",
+     "closepath false upath setlinewidth ustroke grestore"},
+    {"words after the colour-keeping fill macro's tail",
+     "/q {closepath false upath f gsave 0 setlinewidth [] 0 setdash ustroke grestore fill} def",
+     "q", "closepath false upath f gsave setlinewidth [] setdash ustroke grestore fill"},
 };
 
 TEST(WordExpansion, FollowsTheFilesDefinitions) {

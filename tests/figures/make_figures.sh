@@ -361,15 +361,23 @@ f = new_figure();
 surf(x, y, round(3 * exp(-x.^2 - y.^2) .* cos(2 * x)) / 3);
 colormap(jet(6)); view(30, 40);
 print(f, "-depsc", "$here/oct_surf.eps");
+print(f, "-dpdf", "$work/oct_surf_pdf.pdf");
 EOF
 xvfb-run -a octave --no-gui --norc -q "$work/octave.m" >/dev/null 2>&1
 pdf_to_eps oct_pcolor_pdf
+# Through PDF the surf's triangles are open, `m l l f`, filled in `[r g b] sc` while the mesh
+# lines between them are stroked in `[0 0 0] SC`: the stroke colour is often the current one
+# when a run of triangles of an unchanged fill colour begins.
+pdf_to_eps oct_surf_pdf
 fix_date oct_pcolor oct_surf
 
 # --- Ghostscript ---------------------------------------------------------------------------
 # eps2write turns R's image() heat map into PDF operators (`x y w h re` `f`) inside a
 # `stream` of a counted /Length that its prologue reads: the page text cannot change length.
 gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write -o "$here/r_image_eps2write.eps" "$here/r_image.eps"
+# The same for the Octave surf's PDF: its triangles, `m l l f`, only inside the counted stream.
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=eps2write -o "$here/oct_surf_eps2write.eps" \
+  "$work/oct_surf_pdf.pdf"
 
 # --- matplotlib: tripcolor by its PostScript backend, by cairo and through Inkscape ----------
 # One triangulated map, coloured per face: matplotlib's own EPS (every triangle in the same frame,

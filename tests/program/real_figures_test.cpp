@@ -48,6 +48,10 @@ const std::vector<figure_case> figure_cases = {
     // Bands with holes after simple regions of their colour (`A h f B h f C h D h f`): a hole
     // rewritten as a polygon of its own would be filled.
     {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten},
+    // With one end word the rings `m l ... h` run on, but `h` only closes them: the fill comes
+    // after the last ring of a region, so the set of `h` alone must not win.
+    {"tests/figures/mpl_craters_pdf.eps", outcome::rewritten, {"-s1"}},
+    {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged, {"-s1"}},
     // Long runs of one colour whose polygons share their edges (make_merge_figures.py):
     // triangles in height bands, hexagons, squares drawn either way round from any corner, and
     // squares around a hole that no merge may fill.
@@ -60,9 +64,11 @@ const std::vector<figure_case> figure_cases = {
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
     // polygon stands alone.
     {"tests/figures/mpl_hexbin_pdf.eps", outcome::unchanged},
-    // Open cells ended by `f` alone: no run with two end words.
-    {"tests/figures/mpl_polar_pdf.eps", outcome::no_operators},
+    // Open cells ended by `f` alone: no run with two end words, so the scan looks again for
+    // runs with one.
+    {"tests/figures/mpl_polar_pdf.eps", outcome::rewritten},
     // Ticks as `x y m x y l S`: with one end word they make runs, all stroked.
+    {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks_pdf.eps", outcome::not_absolute_fill, {"-s1"}},
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
     // the border's `M L stroke`, with one end word.
@@ -70,6 +76,8 @@ const std::vector<figure_case> figure_cases = {
     // matplotlib's own EPS: every cell in its own gsave and clip; the only run is the stroked
     // axes frame.
     {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill},
+    // Its band rings `m l ... cl` (closepath) are filled only after the last ring.
+    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill, {"-s1"}},
     {"tests/figures/mpl_hexbin.eps", outcome::not_absolute_fill},
     {"tests/figures/mpl_pcolormesh.eps", outcome::not_absolute_fill},
     // R's PostScript device: `l` is rlineto.
@@ -79,15 +87,25 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/r_image.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
     // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps):
-    // no moveto or lineto word among the cells; through PDF the triangles are open, `m l l f`.
+    // no moveto or lineto word among the cells.
     {"tests/figures/oct_pcolor.eps", outcome::no_operators},
     {"tests/figures/oct_surf.eps", outcome::no_operators},
-    {"tests/figures/oct_pcolor_pdf.eps", outcome::no_operators},
+    // Through PDF the triangles are open, `m l l f`: runs with one end word, which the scan
+    // looks for when none has two.
+    {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
+    // The same for the surf, whose mesh lines are stroked between its triangles in another
+    // colour than they are filled with: with -r each triangle must keep its fill colour.
+    {"tests/figures/oct_surf_pdf.eps", outcome::rewritten},
+    // Its PDF through eps2write: every triangle inside a stream of counted length, which no
+    // run may touch, with one end word or two.
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators},
+    {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators, {"-s1"}},
     // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
-    // BoxColFill`: no moveto or lineto word among the cells.
-    {"tests/figures/r_image_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_levelplot_pdf.eps", outcome::no_operators},
-    {"tests/figures/r_image_cairo.eps", outcome::no_operators},
+    // BoxColFill`: no moveto or lineto word among the cells. R's axis ticks, `m l S`, make
+    // runs with one end word, all stroked.
+    {"tests/figures/r_image_pdf.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_levelplot_pdf.eps", outcome::not_absolute_fill},
+    {"tests/figures/r_image_cairo.eps", outcome::not_absolute_fill},
     {"tests/figures/gnuplot_tiles_pdf.eps", outcome::no_operators},
     {"tests/figures/gnuplot_tiles_cairo.eps", outcome::no_operators},
     {"tests/figures/gnuplot_boxes_pdf.eps", outcome::no_operators},
@@ -95,14 +113,17 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
     {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::no_operators},
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
-    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
-    {"tests/figures/r_filled_contour_cairo.eps", outcome::no_operators},
+    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells;
+    // the runs with one end word are stroked ticks.
+    {"tests/figures/r_filled_contour_cairo.eps", outcome::not_absolute_fill},
     {"tests/figures/gnuplot_surface_cairo.eps", outcome::no_operators},
-    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::no_operators},
+    // With one end word, the only runs are the stroked axis ticks, `m l S`.
+    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::not_absolute_fill},
     // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
     // `q q cm re W q ... h f Q Q Q`.
-    {"tests/figures/ink_tripcolor.eps", outcome::no_operators},
-    {"tests/figures/ink_tripcolor_pdf.eps", outcome::no_operators},
+    // With one end word, the only runs are the stroked axis ticks, `m l S`.
+    {"tests/figures/ink_tripcolor.eps", outcome::not_absolute_fill},
+    {"tests/figures/ink_tripcolor_pdf.eps", outcome::not_absolute_fill},
     // matplotlib's own EPS: every triangle in its own gsave and clip, as the cells above.
     {"tests/figures/mpl_tripcolor.eps", outcome::not_absolute_fill},
     // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
@@ -112,8 +133,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
     {"tests/figures/gmt_squares.eps", outcome::no_operators},
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
-    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
-    {"tests/figures/gmt_grdview_pdf.eps", outcome::no_operators},
+    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`; with one end word,
+    // the only runs are the stroked axis ticks, `m l S`.
+    {"tests/figures/gmt_grdview_pdf.eps", outcome::not_absolute_fill},
 };
 
 bool is_refusal(outcome o) {
@@ -203,8 +225,12 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
-  return fs::path(c.file).stem().string() + (remove_mesh ? "_mesh_removed" : "");
+  std::string name = fs::path(c.file).stem().string();
+  for (const std::string& option : c.options)
+    name.append("_").append(option, 1);
+  return name.append(remove_mesh ? "_mesh_removed" : "");
 }
 
 using figure_run = std::tuple<figure_case, bool>;
@@ -272,6 +298,7 @@ TEST(RealFigures, EveryCommittedFigureHasACase) {
     listed.push_back(c.file);
   std::sort(committed.begin(), committed.end());
   std::sort(listed.begin(), listed.end());
+  listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
   EXPECT_EQ(listed, committed);
 }
 

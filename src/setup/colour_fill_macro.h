@@ -1,0 +1,31 @@
+// The fill procedure for end words that do more than close and fill, such as setting the fill
+// colour: it keeps a copy of the path, runs the file's own end words, and outlines the copy at
+// line width 0, undashed, in the colour they left, so that each rewritten polygon keeps its
+// colour.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "setup/drawing_tokens.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// Whether, by the file's own definitions, every end word comes down to closepath, fill and
+// eofill alone (the fill procedure's body counts as closepath and fill). A word the file does not
+// define is taken at its role, except newpath, gsave and grestore.
+bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens& dt);
+
+// The tokens after the name in the definition
+//   {closepath false upath E1 ... Ek gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def
+// with the end words E1 ... Ek of `dt`, whose texts they view; written with write_token it is one
+// line. The other texts view static storage.
+std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt);
+
+// The procedure body around the end words: "closepath false upath" and
+// "gsave 0 setlinewidth [] 0 setdash ustroke grestore".
+std::span<const token> colour_fill_body_head();
+std::span<const token> colour_fill_body_tail();
+
+}  // namespace tilefuse

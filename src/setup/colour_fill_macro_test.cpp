@@ -1,0 +1,97 @@
+#include "setup/colour_fill_macro.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "setup/sfm_setup.h"
+#include "tokens/output_unit.h"
+
+namespace tilefuse {
+namespace {
+
+// The words "M L E1 E2 ..." as the scan would find them.
+drawing_tokens words(std::string_view text) {
+  std::vector<token> t = tokenize(text);
+  return {t.at(0), t.at(1), t.at(2), {t.begin() + 3, t.end()}};
+}
+
+struct close_and_fill_case {
+  const char* what;
+  const char* prologue;
+  const char* set;
+  bool only_close_and_fill;
+};
+
+const close_and_fill_case close_and_fill_cases[] = {
+    {"words the file does not define", "", "m l h f", true},
+    {"closepath and fill by name and by procedure", "/h /closepath load def /f {fill} def",
+     "m l h f", true},
+    {"eofill", "/f {eofill} def", "m l f", true},
+    {"the fill macro's body", "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} def",
+     "m l sfm f", true},
+    {"a fill that sets the fill colour first", "/f {fCol fill} def /fCol {0 setgray} def",
+     "m l h f", false},
+    {"a fill inside gsave and grestore", "/f {gsave fill grestore} def", "m l h f", false},
+    {"an undefined newpath after the fill", "", "m l f newpath", false},
+    {"a later end word that does more", "/f {fill} def /n {newpath} def", "m l h f n", false},
+    {"the colour-keeping fill macro around a colour",
+     "/f {fCol fill} def "
+     "/sfm {closepath false upath f gsave 0 setlinewidth [] 0 setdash ustroke grestore} def",
+     "m l sfm", false},
+    {"a word of unknown meaning", "/f {fill", "m l h f", false},
+    {"counted data defines nothing", "<<>>stream /f {fCol fill} def endstream", "m l h f", true},
+};
+
+TEST(ColourFillMacro, EndWordsThatOnlyCloseAndFill) {
+  for (const close_and_fill_case& c : close_and_fill_cases) {
+    SCOPED_TRACE(c.what);
+    token_list list(c.prologue);
+    list.condense_null_tokens();
+    EXPECT_EQ(end_words_only_close_and_fill(list, words(c.set)), c.only_close_and_fill);
+  }
+}
+
+std::string written(const std::vector<token>& tokens) {
+  output_unit unit;
+  for (const token& t : tokens)
+    write_token(t, unit);
+  return unit.buffered();
+}
+
+TEST(ColourFillMacro, DefinitionHoldsTheEndWordsOnOneLine) {
+  std::vector<token> t = tokenize("m l h f?", 7);
+  t[3].text.remove_suffix(1);
+  t[3].kind = optional_end_token;
+  const drawing_tokens dt{t[0], t[1], t[2], {t[3]}};
+  const std::vector<token> chain = colour_fill_definition_chain(dt);
+  EXPECT_EQ(
+      written(chain),
+      " {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def\n");
+  for (const token& word : chain) {
+    EXPECT_EQ(word.line_number, -1);
+    EXPECT_NE(word.kind, optional_end_token);
+  }
+}
+
+TEST(ColourFillMacro, TheFilesOwnCopyOfTheDefinitionIsNative) {
+  const drawing_tokens dt = words("m l h f");
+  token_list list(
+      "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} bind def\n"
+      "/sfmx {closepath false upath\nh f gsave 0 setlinewidth [] 0 setdash ustroke grestore}bind "
+      "def\n");
+  std::ostringstream console;
+  sfm_result sfm = sfm_setup(list, colour_fill_definition_chain(dt), false, console);
+  EXPECT_EQ(written(sfm.sfm_macro),
+            "/sfmx {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} "
+            "bind def\n");
+  ASSERT_TRUE(sfm.sfm_start_locator);
+  EXPECT_EQ(sfm.sfm_start_locator->line_number, 2);
+  EXPECT_EQ(console.str(),
+            "Attempting to set stroke/fill macro\n"
+            "Safe sfm macro is /sfmx (already defined in file)\n");
+}
+
+}  // namespace
+}  // namespace tilefuse
