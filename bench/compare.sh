@@ -88,6 +88,7 @@ time_in_turns() {
   local fig=$1 name command
   shift
   for pair in "$@"; do rm -f "$dir/${pair%%=*}".runs; done
+  rm -f "$dir/union.runs"
   cat "$fig" >/dev/null
   for _ in $(seq "$repeat"); do
     for pair in "$@"; do
@@ -96,8 +97,11 @@ time_in_turns() {
       rm -f "$dir/copy.eps" "${fig%.eps}_r.eps" "$dir/peer.eps"
       # shellcheck disable=SC2086  # the command is split into words on purpose
       timed ${command//\{\}/$fig} >>"$dir/$name.runs"
-      [ "$name" = tilefuse ] && cp "$dir/last.out" "$dir/tilefuse.log"
-      [ "$name" = geos ] && cp "$dir/last.err" "$dir/geos.log"
+      if [ "$name" = tilefuse ]; then cp "$dir/last.out" "$dir/tilefuse.log"; fi
+      if [ "$name" = geos ]; then
+        cp "$dir/last.err" "$dir/geos.log"
+        sed -n 's/.*union \([0-9.]*\) s$/\1/p' "$dir/last.err" >>"$dir/union.runs"
+      fi
     done
   done
   for pair in "$@"; do
@@ -167,7 +171,7 @@ case " $tables " in *" geos "*)
     rm -f "$dir/peer.eps" "${fig%.eps}_r.eps"
     target=1
     [ "$kind" = squares ] && target=20
-    union_s=$(sed -n 's/.*union \([0-9.]*\) s$/\1/p' "$dir/geos.log")
+    union_s=$(median <"$dir/union.runs")
     peer_paths=$(sed -n 's/.* in, \([0-9]*\) out,.*/\1/p' "$dir/geos.log")
     in_bytes=$(stat -c %s "$fig")
     awk -v k="$kind" -v b="$in_bytes" -v t="$(value tilefuse.s)" -v tp="$(paths_written "$dir/tilefuse.log")" \
