@@ -4,11 +4,13 @@
 #include <new>
 
 #include "driver/files.h"
+#include "driver/form_walk.h"
 #include "driver/polygon_walk.h"
 #include "driver/run_report.h"
 #include "driver/settings.h"
 #include "param/fatal.h"
 #include "param/param.h"
+#include "setup/polygon_forms.h"
 #include "setup/setup.h"
 #include "tokens/tokens.h"
 
@@ -16,23 +18,80 @@ namespace tilefuse {
 namespace {
 
 // With mesh removal, polygons end with the fill macro, whose definition follows the processing
-// comment unless the file's own identical definition comes next anyway. End words that do more
-// than close and fill (set the fill colour, say) go inside a macro of their own, which outlines
-// each polygon in the colour they fill it with.
-void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
-                       output_unit& unit, std::ostream& console) {
-  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
-  sfm_result sfm = keeps_colours
-                       ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
-                       : sfm_setup(list, verbose, console);
-  out_dt.end.text = sfm.sfm_macro.front().text.substr(1);
-  if (keeps_colours)
-    out_dt.further_end_words.clear();
+// comment unless the file's own identical definition comes next anyway. Returns its name, which
+// views static storage.
+std::string_view put_fill_macro(const token_list& list, sfm_result sfm, output_unit& unit) {
+  const std::string_view name = sfm.sfm_macro.front().text.substr(1);
   if (sfm.sfm_start_locator && *sfm.sfm_start_locator == list.front()) {
     destroy(sfm.sfm_macro);
   } else {
     purge(sfm.sfm_macro, unit);
   }
+  return name;
+}
+
+// End words that do more than close and fill (set the fill colour, say) go inside a macro of
+// their own, which outlines each polygon in the colour they fill it with. Where they may fill
+// inside a graphics state of their own, that colour cannot be known, and the polygons keep the
+// file's end words: the picture stays right, only the hairlines stay too.
+void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
+                       output_unit& unit, std::ostream& console) {
+  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
+  if (keeps_colours && end_words_may_save_the_graphics_state(list, out_dt)) {
+    console << "The end words fill inside a graphics state of their own; the mesh is left as it is."
+            << nl;
+    return;
+  }
+  sfm_result sfm = keeps_colours
+                       ? sfm_setup(list, colour_fill_definition_chain(out_dt), verbose, console)
+                       : sfm_setup(list, verbose, console);
+  out_dt.end.text = put_fill_macro(list, std::move(sfm), unit);
+  if (keeps_colours)
+    out_dt.further_end_words.clear();
+}
+
+// A file whose polygons no set of moveto, lineto and end words draws may still draw them with
+// procedures or forms of its own. Gives none when it has no run of them either.
+std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
+  polygon_forms forms = learn_polygon_forms(list);
+  if (forms.empty() || !has_form_run(list, forms))
+    return std::nullopt;
+  console << "Looking for polygons drawn with the file's own procedures..." << nl;
+  for (const procedure_form& f : forms.procedures) {
+    console << "  " << f.procedure.n_operands << " numbers " << f.word.text;
+    for (const token& w : f.end_words)
+      console << " " << w.text;
+    console << nl;
+  }
+  if (const auto& c = forms.closing_moveto) {
+    console << "  x y " << c->moveto.text << " ... x y " << c->lineto.text << " "
+            << c->closepath.text << " x y " << c->moveto.text << " " << c->fill.text << nl;
+  }
+  if (const auto& r = forms.relative) {
+    console << "  x y " << r->moveto.text << " dx dy " << r->rlineto.text;
+    for (const token& w : r->end_words)
+      console << " " << w.text;
+    console << nl;
+  }
+  if (const auto& f = forms.framed) {
+    console << "  frames around x y " << f->moveto.text << " ... x y " << f->lineto.text << " "
+            << f->closepath.text << nl;
+  }
+  return forms;
+}
+
+// The files that the drawing-operator scan refuses are tried with the forms of their own words;
+// when those find nothing either, the scan's refusal stands.
+void repair_with_forms(token_list& list, const run_settings& s, const fatal_error& refusal,
+                       output_unit& unit, std::ostream& console) {
+  std::optional<polygon_forms> forms = forms_of_own_words(list, console);
+  if (!forms)
+    throw refusal;
+  std::optional<std::string_view> fill_macro;
+  if (s.remove_mesh)
+    fill_macro = put_fill_macro(list, sfm_setup(list, s.verbose, console), unit);
+  console << nl;
+  walk_forms(list, *forms, fill_macro, s.m, unit, console);
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
@@ -55,7 +114,13 @@ std::int64_t repair(run_settings s, int input_fd, output_unit& unit, std::ostrea
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
-  drawing_tokens dt = scan_drawing_tokens(list, s, console);
+  drawing_tokens dt;
+  try {
+    dt = scan_drawing_tokens(list, s, console);
+  } catch (const fatal_error& refusal) {
+    repair_with_forms(list, s, refusal, unit, console);
+    return static_cast<std::int64_t>(list.text().size());
+  }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);

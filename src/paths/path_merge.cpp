@@ -24,6 +24,7 @@ void merge_postscript_paths(ps_path*& a, ps_path*& b) {
 
   a->n_points = (a->n_points - 1) + (b->n_points - 1);
   a->current = p2;
+  a->source = -1;
   a->x_min = std::min(a->x_min, b->x_min);
   a->y_min = std::min(a->y_min, b->y_min);
   a->x_max = std::max(a->x_max, b->x_max);

@@ -6,22 +6,63 @@
 #include <new>
 #include <vector>
 
+// Whether AddressSanitizer instruments this build (g++ and clang++ each say so in their own way).
+#if defined(__SANITIZE_ADDRESS__)
+#define TILEFUSE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TILEFUSE_ASAN 1
+#endif
+#endif
+#ifndef TILEFUSE_ASAN
+#define TILEFUSE_ASAN 0
+#endif
+
+#if TILEFUSE_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace tilefuse {
+
+// Under AddressSanitizer storage that holds no live record is poisoned, so that a read or write
+// through a pointer to a released record is reported; elsewhere these do nothing.
+inline void poison(void* storage, std::size_t size) {
+#if TILEFUSE_ASAN
+  __asan_poison_memory_region(storage, size);
+#else
+  (void)storage;
+  (void)size;
+#endif
+}
+
+inline void unpoison(void* storage, std::size_t size) {
+#if TILEFUSE_ASAN
+  __asan_unpoison_memory_region(storage, size);
+#else
+  (void)storage;
+  (void)size;
+#endif
+}
 
 // Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records and
 // is never given back to the system while the pool lives; a released record goes on a free list
-// and is the next one handed out. Single-threaded.
+// and is the next one handed out. Single-threaded. A record on the free list is poisoned.
 template <typename T, std::size_t chunk_records = 8192>
 class pool {
  public:
   pool() = default;
   pool(const pool&) = delete;
   pool& operator=(const pool&) = delete;
+  ~pool() {
+    for (std::unique_ptr<slot[]>& chunk : chunks_)
+      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+  }
 
   void* allocate() {
     if (free_ == nullptr)
       add_chunk();
     slot* s = free_;
+    unpoison(s, sizeof(slot));
     free_ = s->next;
     ++in_use_;
     return s->storage;
@@ -33,6 +74,7 @@ class pool {
     slot* s = reinterpret_cast<slot*>(record);
     s->next = free_;
     free_ = s;
+    poison(s, sizeof(slot));
     --in_use_;
   }
 
@@ -53,12 +95,46 @@ class pool {
       chunk[i].next = free_;
       free_ = &chunk[i];
     }
+    poison(chunk, sizeof(slot) * chunk_records);
   }
 
   std::vector<std::unique_ptr<slot[]>> chunks_;
   slot* free_ = nullptr;
   std::size_t in_use_ = 0;
 };
+
+// Under AddressSanitizer the records come from the general heap one by one instead: its quarantine
+// keeps a released record unused for a while, and its leak check sees a record that is never
+// released, neither of which a pool can offer.
+template <typename T>
+class heap_records {
+ public:
+  void* allocate() {
+    void* record = ::operator new(sizeof(T));
+    ++in_use_;
+    return record;
+  }
+
+  void release(void* record) noexcept {
+    if (record == nullptr)
+      return;
+    ::operator delete(record);
+    --in_use_;
+  }
+
+  std::size_t in_use() const { return in_use_; }
+
+ private:
+  std::size_t in_use_ = 0;
+};
+
+#if TILEFUSE_ASAN
+template <typename T>
+using record_source = heap_records<T>;
+#else
+template <typename T>
+using record_source = pool<T>;
+#endif
 
 // A base that makes `new T` and `delete p` take their storage from one pool of T records, so
 // creating and releasing a record costs no trip to the general heap. A record of another size can
@@ -83,9 +159,9 @@ struct pooled {
   static std::size_t in_use() { return records().in_use(); }
 
  private:
-  static pool<T>& records() {
-    static pool<T> the_pool;
-    return the_pool;
+  static record_source<T>& records() {
+    static record_source<T> the_records;
+    return the_records;
   }
 };
 

@@ -54,8 +54,37 @@ TEST(Pool, PointsAndPathsComeFromTheirPools) {
   EXPECT_EQ(ps_point::in_use(), points);
   EXPECT_EQ(ps_path::in_use(), paths);
   ps_point* reused = new ps_point;
-  EXPECT_EQ(reused, point);  // the released record is the next one handed out
+  if (!TILEFUSE_ASAN) {        // the sanitizer build takes every record from the general heap
+    EXPECT_EQ(reused, point);  // the released record is the next one handed out
+  }
   delete reused;
+}
+
+// Reads a record of a pool used on its own after its release.
+void read_released_pool_record() {
+  pool<record, 4> records;
+  record* r = new (records.allocate()) record{1.5, 'a'};
+  records.allocate();  // live records on both sides of r
+  records.release(r);
+  volatile double value = r->value;
+  (void)value;
+}
+
+void read_released_point() {
+  ps_point* point = new ps_point;
+  delete point;
+  volatile std::int32_t x = point->x;
+  (void)x;
+}
+
+// A read through a pointer to a released record must be reported, both for a pool used on its own
+// (the record is poisoned on the free list) and for points and paths (which the sanitizer build
+// takes from the general heap, so that a released record stays unused for a while).
+TEST(PoolDeathTest, AReadOfAReleasedRecordIsReportedUnderTheSanitizer) {
+  if (!TILEFUSE_ASAN)
+    GTEST_SKIP() << "only the AddressSanitizer build sees it";
+  EXPECT_DEATH(read_released_pool_record(), "use-after-poison");
+  EXPECT_DEATH(read_released_point(), "heap-use-after-free");
 }
 
 }  // namespace

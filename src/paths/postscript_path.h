@@ -10,9 +10,13 @@
 //   the exact signed area of a ring                               paths/signed_area.h
 //   output (a path as PostScript text)                            paths/path_output.h
 //   the pools that points and paths come from                     paths/pool.h
+//   one polygon of a learnt form as coordinate tokens             paths/form_polygon.h
+//   exact sums of decimal coordinates                             paths/exact_decimal.h
 #pragma once
 
 #include "paths/coordinate_key.h"
+#include "paths/exact_decimal.h"
+#include "paths/form_polygon.h"
 #include "paths/path_comparison.h"
 #include "paths/path_from_tokens.h"
 #include "paths/path_merge.h"

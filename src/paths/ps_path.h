@@ -25,6 +25,9 @@ struct ps_path : pooled<ps_path> {
   ps_point* current = nullptr;
   ps_path* next = nullptr;  // the following path of a queue; null when in none
   std::int32_t n_points = 0;
+  // Which polygon of its group the path was read from, as long as it has merged with none; -1
+  // once it has, and for paths whose source does not matter.
+  std::int32_t source = -1;
 };
 
 // Moves `current` to its previous point. Needs a non-null `current`.

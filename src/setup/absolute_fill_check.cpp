@@ -33,11 +33,11 @@ bool places_relative_points(const word_meaning& m) {
   return !m.known || holds_any(m, relative_operators);
 }
 
+}  // namespace
+
 bool spoils_the_fill(const word_meaning& m) {
   return !m.known || strokes(m) || holds_any(m, path_and_clip_operators);
 }
-
-}  // namespace
 
 absolute_fill_check::absolute_fill_check(const token_list& list)
     : absolute_fill_check(list, counted_data(list)) {}

@@ -12,6 +12,10 @@
 
 namespace tilefuse {
 
+// Whether a word with this meaning, run after a polygon, strokes, adds to the path or clips (or
+// its meaning is unknown).
+bool spoils_the_fill(const word_meaning& m);
+
 // Polygons are rewritten as outlines of absolute points that are filled, so a set is refused
 // when, by the file's own definitions, its moveto or lineto word moves by relative offsets, or an
 // end-polygon word strokes, adds to the path or clips; when any of its words has an unknown

@@ -55,6 +55,17 @@ bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens&
          std::ranges::all_of(dt.further_end_words, only_closes_and_fills);
 }
 
+bool end_words_may_save_the_graphics_state(const token_list& list, const drawing_tokens& dt) {
+  constexpr std::array<std::string_view, 2> saves = {"gsave", "save"};
+  const word_definitions definitions = find_word_definitions(list);
+  auto may_save = [&](const token& word) {
+    const word_meaning m = expand_word(without_trailing_spaces(word.text), definitions, list);
+    return !m.known ||
+           std::ranges::any_of(m.words, [&](std::string_view w) { return is_one_of(w, saves); });
+  };
+  return may_save(dt.end) || std::ranges::any_of(dt.further_end_words, may_save);
+}
+
 std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt) {
   std::vector<token> chain = head_chain();
   auto add_word = [&chain](token word) {

@@ -17,6 +17,11 @@ namespace tilefuse {
 // define is taken at its role, except newpath, gsave and grestore.
 bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens& dt);
 
+// Whether an end word may fill inside a graphics state of its own (its meaning holds gsave or
+// save, or is unknown): a colour it sets there is gone when it returns, so no outline drawn after
+// it can take the fill's colour.
+bool end_words_may_save_the_graphics_state(const token_list& list, const drawing_tokens& dt);
+
 // The tokens after the name in the definition
 //   {closepath false upath E1 ... Ek gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def
 // with the end words E1 ... Ek of `dt`, whose texts they view; written with write_token it is one

@@ -22,26 +22,31 @@ struct close_and_fill_case {
   const char* prologue;
   const char* set;
   bool only_close_and_fill;
+  bool may_save_state;
 };
 
 const close_and_fill_case close_and_fill_cases[] = {
-    {"words the file does not define", "", "m l h f", true},
+    {"words the file does not define", "", "m l h f", true, false},
     {"closepath and fill by name and by procedure", "/h /closepath load def /f {fill} def",
-     "m l h f", true},
-    {"eofill", "/f {eofill} def", "m l f", true},
+     "m l h f", true, false},
+    {"eofill", "/f {eofill} def", "m l f", true, false},
     {"the fill macro's body", "/sfm {closepath gsave 0 setlinewidth stroke grestore fill} def",
-     "m l sfm f", true},
+     "m l sfm f", true, false},
     {"a fill that sets the fill colour first", "/f {fCol fill} def /fCol {0 setgray} def",
-     "m l h f", false},
-    {"a fill inside gsave and grestore", "/f {gsave fill grestore} def", "m l h f", false},
-    {"an undefined newpath after the fill", "", "m l f newpath", false},
-    {"a later end word that does more", "/f {fill} def /n {newpath} def", "m l h f n", false},
+     "m l h f", false, false},
+    {"a fill inside gsave and grestore", "/f {gsave fill grestore} def", "m l h f", false, true},
+    {"an undefined newpath after the fill", "", "m l f newpath", false, false},
+    {"a later end word that does more", "/f {fill} def /n {newpath} def", "m l h f n", false,
+     false},
     {"the colour-keeping fill macro around a colour",
      "/f {fCol fill} def "
      "/sfm {closepath false upath f gsave 0 setlinewidth [] 0 setdash ustroke grestore} def",
-     "m l sfm", false},
-    {"a word of unknown meaning", "/f {fill", "m l h f", false},
-    {"counted data defines nothing", "<<>>stream /f {fCol fill} def endstream", "m l h f", true},
+     "m l sfm", false, false},
+    {"a colour set inside gsave and grestore", "/p2 {gsave bg fill grestore newpath} def",
+     "m l h p2", false, true},
+    {"a word of unknown meaning", "/f {fill", "m l h f", false, true},
+    {"counted data defines nothing", "<<>>stream /f {fCol fill} def endstream", "m l h f", true,
+     false},
 };
 
 TEST(ColourFillMacro, EndWordsThatOnlyCloseAndFill) {
@@ -50,6 +55,7 @@ TEST(ColourFillMacro, EndWordsThatOnlyCloseAndFill) {
     token_list list(c.prologue);
     list.condense_null_tokens();
     EXPECT_EQ(end_words_only_close_and_fill(list, words(c.set)), c.only_close_and_fill);
+    EXPECT_EQ(end_words_may_save_the_graphics_state(list, words(c.set)), c.may_save_state);
   }
 }
 

@@ -8,6 +8,8 @@
 //                                                                 setup/word_expansion.h
 //   whether a set of words fills polygons of absolute points      setup/absolute_fill_check.h
 //   sfm_setup                                                     setup/sfm_setup.h
+//   the polygon forms of the file's own procedures and frames     setup/polygon_forms.h
+//   what a procedure of the file draws from its operands          setup/polygon_procedure.h
 //   the fill macro that keeps the colours the end words fill with setup/colour_fill_macro.h
 //   stretches of counted data, which no run touches               setup/counted_data.h
 #pragma once
@@ -18,4 +20,6 @@
 #include "setup/drawing_token_scan.h"
 #include "setup/drawing_token_set.h"
 #include "setup/drawing_tokens.h"
+#include "setup/polygon_forms.h"
+#include "setup/polygon_procedure.h"
 #include "setup/sfm_setup.h"

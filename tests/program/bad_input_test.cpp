@@ -84,17 +84,6 @@ TEST_F(BadInput, OddBytesAroundPolygonsAreCopiedThrough) {
   }
 }
 
-// Two bow ties drawn opposite ways have every edge in common, so their merger leaves nothing: the
-// stop comes in the middle of the merge, with the group's strata built. In the sanitizer build a
-// record left behind by the stop fails the exit status.
-TEST_F(BadInput, AMergerThatCollapsesStopsInTheMiddleOfTheGroup) {
-  const std::string bow_ties =
-      "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n";
-  program_outcome o = run_on(bow_ties);
-  EXPECT_EQ(o.status, 1);
-  EXPECT_TRUE(o.console.ends_with("tilefuse: fatal error --- collapsed path!\n")) << o.console;
-}
-
 TEST_F(BadInput, AFolderAsTheInputIsRefused) {
   fs::create_directory(dir_ / "d.eps");
   program_outcome dir = run({"d.eps"});
@@ -192,6 +181,8 @@ TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
        "was written.\n"},
       {"a stop while writes would fail", big_comment + "0 0 moveto 1 1 lineto stroke\n",
        "ulimit -f 200; trap '' XFSZ", scan + std::string(no_operators)},
+      // The stop comes in the middle of the merge, with the group's strata built: in the
+      // sanitizer build a record it leaves behind fails the exit status.
       {"a merger that collapses",
        "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n", "",
        "tilefuse: fatal error --- collapsed path!\n"},

@@ -59,6 +59,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/merge_hexagons.eps", outcome::rewritten},
     {"tests/figures/merge_squares.eps", outcome::rewritten},
     {"tests/figures/merge_annulus.eps", outcome::rewritten},
+    // Cells drawn by the device's rectangle procedure (`x y w h r p2`), whose drawing the file's
+    // definitions give; the ticks move relatively and are left alone.
+    {"tests/figures/r_image.eps", outcome::rewritten},
     // Each band is one path, its holes further subpaths; no two simple regions follow each other.
     {"tests/figures/mpl_contourf_pdf.eps", outcome::unchanged},
     // Each hexagon is filled and then its outline stroked (`... h f ... h S`): every filled
@@ -73,23 +76,26 @@ const std::vector<figure_case> figure_cases = {
     // A colour before every quadrilateral, whose points are offsets inside `h`; the only run is
     // the border's `M L stroke`, with one end word.
     {"tests/figures/gnuplot_pm3d.eps", outcome::no_operators},
-    // matplotlib's own EPS: every cell in its own gsave and clip; the only run is the stroked
-    // axes frame.
-    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill},
-    // Its band rings `m l ... cl` (closepath) are filled only after the last ring.
-    {"tests/figures/mpl_contourf.eps", outcome::not_absolute_fill, {"-s1"}},
-    {"tests/figures/mpl_hexbin.eps", outcome::not_absolute_fill},
-    {"tests/figures/mpl_pcolormesh.eps", outcome::not_absolute_fill},
-    // R's PostScript device: `l` is rlineto.
-    {"tests/figures/r_filled_contour.eps", outcome::not_absolute_fill},
+    // matplotlib's own EPS: every cell in its own frame, `gsave w h x y clipbox ... cl r g b
+    // setrgbcolor fill grestore`, identical for the cells of one colour. Band regions with holes
+    // are compound paths and hexbin's cells are filled and then stroked: only the background and
+    // the axes' rectangle make a group there.
+    {"tests/figures/mpl_contourf.eps", outcome::rewritten},
+    {"tests/figures/mpl_hexbin.eps", outcome::rewritten},
+    {"tests/figures/mpl_pcolormesh.eps", outcome::rewritten},
+    // R's PostScript device: `np x y m dx dy l ... cp p2`, `l` being rlineto; each polygon starts
+    // from its own absolute point, and the offsets are added exactly. persp's facets are filled
+    // and then stroked (`p3`), the ticks only stroked: refused.
+    {"tests/figures/r_filled_contour.eps", outcome::rewritten},
+    // With one end word its band rings `m l ... cl` are filled only after the last ring, and the
+    // frames hold compound paths: only the background and the axes' rectangle make a group.
+    {"tests/figures/mpl_contourf.eps", outcome::rewritten, {"-s1"}},
     {"tests/figures/r_persp.eps", outcome::not_absolute_fill},
-    // Cells drawn by a rectangle word; the runs are the stroked relative ticks.
-    {"tests/figures/r_image.eps", outcome::not_absolute_fill},
     {"tests/figures/r_ticks.eps", outcome::not_absolute_fill},
-    // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps):
-    // no moveto or lineto word among the cells.
-    {"tests/figures/oct_pcolor.eps", outcome::no_operators},
-    {"tests/figures/oct_surf.eps", outcome::no_operators},
+    // Polygons drawn by a procedure that takes their points, `x1 y1 x2 y2 x3 y3 T` (gl2ps): the
+    // procedure's definition gives the triangle, the last pair its moveto.
+    {"tests/figures/oct_pcolor.eps", outcome::rewritten},
+    {"tests/figures/oct_surf.eps", outcome::rewritten},
     // Through PDF the triangles are open, `m l l f`: runs with one end word, which the scan
     // looks for when none has two.
     {"tests/figures/oct_pcolor_pdf.eps", outcome::rewritten},
@@ -100,32 +106,31 @@ const std::vector<figure_case> figure_cases = {
     // run may touch, with one end word or two.
     {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators},
     {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators, {"-s1"}},
-    // Rectangles, `x y w h re f` (pdftops, cairo, eps2write) and gnuplot's `d x y w h
-    // BoxColFill`: no moveto or lineto word among the cells. R's axis ticks, `m l S`, make
-    // runs with one end word, all stroked.
-    {"tests/figures/r_image_pdf.eps", outcome::not_absolute_fill},
-    {"tests/figures/r_levelplot_pdf.eps", outcome::not_absolute_fill},
-    {"tests/figures/r_image_cairo.eps", outcome::not_absolute_fill},
-    {"tests/figures/gnuplot_tiles_pdf.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_tiles_cairo.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_boxes_pdf.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_boxes_cairo.eps", outcome::no_operators},
+    // Rectangles, `x y w h re f`, from the definitions of pdftops and cairo; x+w is computed
+    // exactly, and cells whose sums miss their neighbour's edge by a rounding unit stay apart.
+    {"tests/figures/r_image_pdf.eps", outcome::rewritten},
+    {"tests/figures/r_levelplot_pdf.eps", outcome::rewritten},
+    {"tests/figures/r_image_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_tiles_pdf.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_tiles_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_boxes_pdf.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_boxes_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::rewritten},
+    // gnuplot's `d x y w h BoxColFill` lightens the colour by `d` first: no polygon procedure.
     {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::no_operators},
+    // The page is counted data inside a stream: left alone.
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
-    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells;
-    // the runs with one end word are stroked ticks.
-    {"tests/figures/r_filled_contour_cairo.eps", outcome::not_absolute_fill},
-    {"tests/figures/gnuplot_surface_cairo.eps", outcome::no_operators},
-    // With one end word, the only runs are the stroked axis ticks, `m l S`.
-    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::not_absolute_fill},
+    // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
+    {"tests/figures/r_filled_contour_cairo.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_surface_cairo.eps", outcome::rewritten},
+    {"tests/figures/mpl_tripcolor_cairo.eps", outcome::rewritten},
     // The same, each triangle in its own `q clip q ... Q Q` (Inkscape's EPS), and through PDF
-    // `q q cm re W q ... h f Q Q Q`.
-    // With one end word, the only runs are the stroked axis ticks, `m l S`.
-    {"tests/figures/ink_tripcolor.eps", outcome::not_absolute_fill},
-    {"tests/figures/ink_tripcolor_pdf.eps", outcome::not_absolute_fill},
-    // matplotlib's own EPS: every triangle in its own gsave and clip, as the cells above.
-    {"tests/figures/mpl_tripcolor.eps", outcome::not_absolute_fill},
+    // `q q cm re W q ... h f Q Q Q`, whose colour words store the colour with `def` inside the
+    // dictionary that `q` begins and `Q` ends.
+    {"tests/figures/ink_tripcolor.eps", outcome::rewritten},
+    {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
+    // matplotlib's own EPS: every triangle in its own frame, as the cells above.
+    {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
     // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
     // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
     // are the axis ticks, `M D S N`, relative and stroked.
@@ -133,9 +138,8 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
     {"tests/figures/gmt_squares.eps", outcome::no_operators},
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
-    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`; with one end word,
-    // the only runs are the stroked axis ticks, `m l S`.
-    {"tests/figures/gmt_grdview_pdf.eps", outcome::not_absolute_fill},
+    // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
+    {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
 };
 
 bool is_refusal(outcome o) {

@@ -1,0 +1,361 @@
+#include "driver/form_walk.h"
+
+#include <ostream>
+#include <variant>
+#include <vector>
+
+#include "engine/v3_engine.h"
+#include "param/param.h"
+#include "paths/form_polygon.h"
+#include "paths/postscript_path.h"
+#include "queues/postscript_path_queue.h"
+#include "setup/counted_data.h"
+#include "tokens/string_utils.h"
+#include "tokens/tokens.h"
+
+namespace tilefuse {
+namespace {
+
+using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
+                              const relative_form*>;
+
+// A framed form reads its polygons in the frame found at the start of their run.
+struct polygon_reader {
+  const token_list& list;
+  token_position& at;
+  form_polygon& polygon;
+  const polygon_frame* frame;
+
+  bool operator()(const procedure_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const relative_form* f) { return read_form_polygon(list, at, *f, polygon); }
+  bool operator()(const framed_form* f) {
+    return frame && read_form_polygon(list, at, *f, *frame, polygon);
+  }
+};
+
+bool read_polygon(const token_list& list, token_position& at, form_ref form, form_polygon& polygon,
+                  const polygon_frame* frame = nullptr) {
+  return std::visit(polygon_reader{list, at, polygon, frame}, form);
+}
+
+// The frame of a framed polygon at `at`, for the other forms none.
+std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
+  const framed_form* const* f = std::get_if<const framed_form*>(&form);
+  return f ? find_polygon_frame(list, at, **f) : std::nullopt;
+}
+
+const drawing_tokens& out_words(form_ref form) {
+  return std::visit([](auto* f) -> const drawing_tokens& { return f->out; }, form);
+}
+
+// Where the words that the form's merged polygons are written with are all defined.
+std::size_t defined_before(form_ref form) {
+  if (const procedure_form* const* p = std::get_if<const procedure_form*>(&form))
+    return (*p)->defined_before;
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->defined_before;
+  return 0;
+}
+
+bool fill_macro_fits(form_ref form) {
+  return std::visit([](auto* f) { return f->fill_macro_fits; }, form);
+}
+
+// A procedure that clears the path before it draws does not add its polygon to a path left
+// standing before it (a clip's, say); the first written polygon must not either.
+bool starts_afresh(form_ref form) {
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->newpath.has_text();
+  const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
+  return p && (*p)->procedure.starts_afresh;
+}
+
+// The end words of a procedure that does not fill itself: with the fill macro in their place an
+// unmerged polygon keeps its procedure (0 for the other forms, whose polygons are rewritten).
+std::size_t procedure_end_words(form_ref form) {
+  const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
+  return p && !(*p)->procedure.fills ? (*p)->end_words.size() : 0;
+}
+
+std::vector<form_ref> form_refs(const polygon_forms& forms) {
+  std::vector<form_ref> refs;
+  for (const procedure_form& f : forms.procedures)
+    refs.push_back(&f);
+  if (forms.closing_moveto)
+    refs.push_back(&*forms.closing_moveto);
+  if (forms.framed)
+    refs.push_back(&*forms.framed);
+  if (forms.relative)
+    refs.push_back(&*forms.relative);
+  return refs;
+}
+
+struct source_range {
+  token_position from;
+  token_position to;
+};
+
+class form_walk {
+ public:
+  form_walk(token_list& list, const polygon_forms& forms,
+            std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
+            std::ostream& console)
+      : list_(list),
+        forms_(form_refs(forms)),
+        fill_macro_(fill_macro),
+        m_(m),
+        unit_(unit),
+        console_(console),
+        data_(list) {}
+
+  void run() {
+    while (!list_.empty()) {
+      token_position at = list_.front();
+      if (copied_counted_data())
+        continue;
+      // A polygon's numbers are all the numbers before its words: a number left before them
+      // would be an operand of something else that the polygons' words consume.
+      std::optional<form_ref> form = after_number_ ? std::nullopt : form_at(at);
+      if (form)
+        take_run(*form);
+      else
+        copy_front_token();
+    }
+  }
+
+ private:
+  std::optional<form_ref> form_at(token_position at) {
+    for (form_ref form : forms_) {
+      token_position here = at;
+      frame_ = frame_at(list_, at, form);
+      if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
+        return form;
+    }
+    return std::nullopt;
+  }
+
+  const polygon_frame* frame() const { return frame_ ? &*frame_ : nullptr; }
+
+  // Reads the polygons of `form` from the front on, building their paths as they come.
+  void take_run(form_ref form) {
+    ps_path_queue ppq;
+    init(ppq);
+    sources_.clear();
+    bool usable = true;
+    std::int64_t points = 0;
+    std::int32_t last_line = -1;
+    token_position at = list_.front();
+    while (read_polygon(list_, at, form, polygon_, frame())) {
+      sources_.push_back({polygon_.from, polygon_.to});
+      last_line = polygon_.last_line;
+      if (usable)
+        usable = add_path(ppq, points);
+    }
+    if (sources_.size() < 2) {
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
+    ++group_number_;
+    console_ << "Group " << right_aligned(group_number_, 3) << ":"
+             << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
+             << right_aligned(last_line, 8);
+    if (usable && list_.front().offset < defined_before(form)) {
+      console_ << " copied unchanged (before the words it would be written with are defined)" << nl
+               << std::flush;
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
+    if (!usable) {
+      console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
+               << std::flush;
+      destroy(ppq);
+      copy_front_through(at);
+      return;
+    }
+    console_ << " ; " << right_aligned(points, 12) << " points in "
+             << right_aligned(static_cast<std::int64_t>(sources_.size()), 7) << " paths." << nl
+             << std::flush;
+    if (ppq.n_paths >= 2) {
+      stratify(ppq, false, console_);
+      v3_process(ppq, m_, console_);
+      gather(ppq, true, console_);
+    }
+    output_unit written;
+    write_group(ppq, form, written);
+    destroy(ppq);
+    // Unless the fill macro is drawn, a group never comes out longer than it came in.
+    if (!(fill_macro_ && fill_macro_fits(form)) &&
+        written.buffered().size() + 1 > at.offset - list_.front().offset) {
+      console_ << "  Group kept as it came: merged, it would be longer." << nl;
+      copy_front_through(at);
+      return;
+    }
+    unit_.put(' ');
+    unit_.put(written.buffered());
+    list_.set_front(at);
+  }
+
+  bool add_path(ps_path_queue& ppq, std::int64_t& points) {
+    if (!polygon_.fits)
+      return false;
+    ps_path* path = new ps_path;
+    if (tokens_to_ps_path(polygon_.coordinates, *path)) {
+      delete path;
+      return false;
+    }
+    points += path->n_points;
+    path->source = static_cast<std::int32_t>(sources_.size() - 1);
+    if (path->n_points > 0)
+      remove_superfluous_points_v2(*path);
+    if (path->n_points >= 3) {
+      add_after_last(ppq, path);
+    } else {
+      destroy(*path);
+      delete path;
+    }
+    return true;
+  }
+
+  // With the fill macro, but only where it fills as the form's own end words would; a form whose
+  // end words do more (set a colour, say) is written as without mesh removal.
+  void write_group(ps_path_queue& ppq, form_ref form, output_unit& unit) {
+    drawing_tokens out = out_words(form);
+    const bool macro = fill_macro_ && fill_macro_fits(form);
+    if (macro)
+      out.end.text = *fill_macro_;
+    if (starts_afresh(form) && !is_empty(ppq))
+      unit.put("newpath ");
+    const std::size_t macro_ends = macro ? procedure_end_words(form) : 0;
+    for (move_to_start(ppq); ppq.current != nullptr; step_forward(ppq)) {
+      const std::int32_t source = ppq.current->source;
+      if (!macro && source >= 0) {
+        write_as_it_came(sources_[static_cast<std::size_t>(source)], unit);
+      } else if (macro_ends > 0 && source >= 0) {
+        write_with_macro(sources_[static_cast<std::size_t>(source)], macro_ends, out.end, unit);
+      } else {
+        write_rewritten(*ppq.current, out, unit);
+      }
+    }
+  }
+
+  // In the run's frame, if it has one.
+  void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
+    if (frame_)
+      write_as_it_came({frame_->before_from, frame_->before_to}, unit, false);
+    output(path, out, unit);
+    if (frame_)
+      write_as_it_came({frame_->after_from, frame_->after_to}, unit);
+  }
+
+  // The polygon's tokens with their layout, from its first text to a line end.
+  // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
+  // fill macro in place of its `n_end_words` end words.
+  void write_with_macro(const source_range& source, std::size_t n_end_words, const token& macro,
+                        output_unit& unit) {
+    std::vector<token> tokens;
+    token_position at = source.from;
+    token t;
+    while (at < source.to && list_.next_token(at, t))
+      tokens.push_back(t);
+    tokens.resize(tokens.size() - n_end_words);
+    tokens.front().leading_spaces = 0;
+    tokens.back().line_ends = 0;
+    for (const token& kept : tokens)
+      write_token(kept, unit);
+    unit.put(' ');
+    unit.put(macro.text);
+    unit.put(nl);
+  }
+
+  void write_as_it_came(const source_range& source, output_unit& unit_, bool line_end = true) {
+    token_position at = source.from;
+    token t;
+    bool first = true;
+    while (at < source.to && list_.next_token(at, t)) {
+      if (first)
+        t.leading_spaces = 0;
+      first = false;
+      write_token(t, unit_);
+    }
+    if (t.line_ends == 0)
+      unit_.put(line_end ? nl : ' ');
+  }
+
+  // Data whose length the file states before it is copied byte for byte, its layout included:
+  // a rewritten polygon inside it would break the count.
+  bool copied_counted_data() {
+    if (data_.empty())
+      return false;
+    token_position at = list_.front();
+    token t;
+    list_.next_token(at, t);
+    if (t.kind != word_token || !data_.begins_stretch(t))
+      return false;
+    const token_position from = list_.front();
+    const token_position end = data_.after_stretch(t);
+    unit_.put(list_.text().substr(from.offset, end.offset - from.offset));
+    list_.set_front(end);
+    after_number_ = false;
+    return true;
+  }
+
+  // Every stretch copied whole ends with a word: a polygon's last, or the end of counted data.
+  void copy_front_through(token_position end) {
+    purge(list_, list_.front(), end, unit_);
+    list_.set_front(end);
+    after_number_ = false;
+  }
+
+  void copy_front_token() {
+    token_position at = list_.front();
+    token t;
+    list_.next_token(at, t);
+    write_token(t, unit_);
+    list_.set_front(at);
+    after_number_ = is_number(t);
+  }
+
+  token_list& list_;
+  std::vector<form_ref> forms_;
+  std::optional<std::string_view> fill_macro_;
+  std::int32_t m_;
+  output_unit& unit_;
+  std::ostream& console_;
+  std::int32_t group_number_ = 0;
+  form_polygon polygon_;
+  std::optional<polygon_frame> frame_;
+  bool after_number_ = false;  // the last token copied was a number
+  const counted_data data_;
+  std::vector<source_range> sources_;
+};
+
+}  // namespace
+
+bool has_form_run(const token_list& list, const polygon_forms& forms) {
+  const std::vector<form_ref> refs = form_refs(forms);
+  form_polygon polygon;
+  token_position start = list.front();
+  token t;
+  while (!list.is_end(start)) {
+    for (form_ref form : refs) {
+      token_position at = start;
+      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      const polygon_frame* f = frame ? &*frame : nullptr;
+      if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
+        return true;
+    }
+    list.next_token(start, t);
+  }
+  return false;
+}
+
+void walk_forms(token_list& list, const polygon_forms& forms,
+                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
+                std::ostream& console) {
+  form_walk(list, forms, fill_macro, m, unit, console).run();
+}
+
+}  // namespace tilefuse

@@ -1,0 +1,200 @@
+#include "driver/form_walk.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tilefuse {
+namespace {
+
+const std::string cairo_words =
+    "/m { moveto } bind def /l { lineto } bind def /h { closepath } bind def\n"
+    "/f { fill } bind def /rg { setrgbcolor } bind def /W { clip } def /n { newpath } def\n"
+    "/S { stroke } def\n"
+    "/re { exch dup neg 3 1 roll 5 3 roll moveto 0 rlineto 0 exch rlineto 0 rlineto closepath }"
+    " bind def\n";
+const std::string frame_words =
+    "/m { moveto } def /l { lineto } def /cl { closepath } def\n"
+    "/box { m 1 index 0 rlineto 0 exch rlineto neg 0 rlineto cl } def\n"
+    "/clipbox { box clip newpath } def\n";
+// Two triangles of one square, each in the same frame; `colour` sets the second one's colour.
+std::string framed_square(const std::string& colour = "1 0 0") {
+  return "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n"
+         "gsave 9 9 0 0 clipbox\n0 0 m 4 4 l 0 4 l cl " +
+         colour + " setrgbcolor fill grestore\n";
+}
+const std::string relative_words =
+    "/m { moveto } def /l { rlineto } def /np { newpath } def /cp { closepath } def\n"
+    "/p2 { gsave 0 setgray fill grestore newpath } def\n";
+// A frame that defines: harmless inside a dictionary that the frame's q begins and Q ends, not
+// with gsave and grestore alone.
+const std::string dictionary_frame_words =
+    "/m { moveto } def /l { lineto } def /h { closepath } def /f { fill } def\n"
+    "/q { gsave 4 dict begin } def /Q { end grestore } def /sc { /c exch def c setgray } def\n";
+const std::string dictionary_frames =
+    "q 0.5 sc 0 0 m 4 0 l 4 4 l h f Q\nq 0.5 sc 0 0 m 4 4 l 0 4 l h f Q\n";
+const std::string point_list_words =
+    "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
+
+struct walk_case {
+  std::string name;
+  std::string prologue;
+  std::string body;
+  std::string expected;  // the body as written back
+  std::optional<std::string_view> fill_macro = std::nullopt;
+};
+
+void PrintTo(const walk_case& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string walked(const walk_case& c) {
+  token_list list(c.prologue + c.body);
+  list.condense_null_tokens();
+  const polygon_forms forms = learn_polygon_forms(list);
+  output_unit unit;
+  std::ostringstream console;
+  walk_forms(list, forms, c.fill_macro, 0, unit, console);
+  std::string out = unit.buffered();
+  EXPECT_TRUE(out.starts_with(c.prologue)) << out;
+  return out.substr(std::min(out.size(), c.prologue.size()));
+}
+
+const std::vector<walk_case> walk_cases = {
+    // Rectangles that share edges become one polygon of the file's own words; 0.6 + 0.4 is
+    // exactly the 1 of the rectangle above.
+    {"rectangles_merge", cairo_words,
+     "0 0 0.1 1 re f 0.1 0 0.2 1 re f 0.3 0 0.3 1 re f 0.6 0 0.4 1 re f 0 1 1 1 re f\n",
+     " 1 2 m\n0 2 l 0 0 l 1.0 0 l \nh f\n"},
+    // Long enough to pay for the moveto and lineto words: the merged polygon is written; the
+    // rectangle that shares no edge with it (a rounding unit away) is written as it came.
+    {"unmerged_as_it_came", cairo_words,
+     "0 0 10 10 re f 10 0 10 10 re f 20 0 10 10 re f 30 0 10 10 re f\n50.001 0 10 10 re f\n",
+     " 40 0 m\n40 10 l 0 10 l 0 0 l \nh f\n50.001 0 10 10 re f\n"},
+    // Only a rectangle followed by the fill word is a polygon: the clip before the cells and the
+    // stroked outline after them stay as they are.
+    {"clip_and_stroke_stay", cairo_words,
+     "0 0 9 9 re W n 0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 0 0 4 1 re S\n",
+     "0 0 9 9 re W n 4 0 m\n4 1 l 0 1 l 0 0 l \nh f\n 0 0 4 1 re S\n"},
+    // A group whose rewriting would be longer is kept as it came.
+    {"kept_when_longer", cairo_words, "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n",
+     "1 0 m 0 0 0 1 1 re f 0 1 1 1 re f 5 rg\n"},
+    // A colour between polygons ends the run; a lone polygon is copied.
+    {"colour_breaks_the_run", cairo_words, "0 0 1 1 re f 0 0 1 rg 1 0 1 1 re f\n",
+     "0 0 1 1 re f 0 0 1 rg 1 0 1 1 re f\n"},
+    // cairo's closing moveto: the moveto after h starts an empty subpath and is dropped.
+    {"closing_moveto", cairo_words,
+     "0 0 m 10 0 l 10 10 l 0 10 l h 0 0 m f 10 0 m 20 0 l 20 10 l 10 10 l h 10 0 m f\n",
+     " 20 0 m\n20 10 l 0 10 l 0 0 l \nh f\n"},
+    // A procedure that clears the path first: so does the rewritten group, or it would fill a
+    // clip path left standing before it. Its fill is PostScript's own.
+    {"point_list_starts_afresh", point_list_words,
+     "0 0 0 10 10 0 T 10 10 10 0 0 10 T 10 10 10 20 0 20 T 0 20 0 10 10 10 T\n",
+     " newpath 10 20 moveto\n0 20 L 0 0 L 10 0 L \nclosepath fill\n"},
+    // With mesh removal every polygon is written, ending with the macro in place of closepath.
+    {"mesh_removal", cairo_words, "0 0 1 1 re f 1 0 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n", "sfm"},
+    // Polygons in identical frames merge, and the merged one gets the same frame.
+    {"frames", frame_words, framed_square(),
+     " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
+    // A frame that differs (another colour) ends the run.
+    {"frames_differ", frame_words, framed_square("0 0 1"), framed_square("0 0 1")},
+    // A second subpath in the frame makes a compound path, and a frame that strokes would be
+    // drawn fewer times: neither is a framed polygon.
+    {"compound_in_a_frame", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"
+     "gsave 0 0 m 4 0 l 4 4 l cl 1 1 m 2 1 l 2 2 l cl fill grestore\n"},
+    // A rectangle begun before the points and never cleared would be a further subpath of the
+    // polygon; a curve after the points would join it.
+    {"frame_with_an_open_path", frame_words,
+     "gsave 0 0 9 9 box 0 0 m 4 0 l 4 4 l cl fill grestore\n"
+     "gsave 0 0 9 9 box 0 0 m 4 4 l 0 4 l cl fill grestore\n",
+     "gsave 0 0 9 9 box 0 0 m 4 0 l 4 4 l cl fill grestore\n"
+     "gsave 0 0 9 9 box 0 0 m 4 4 l 0 4 l cl fill grestore\n"},
+    {"frame_with_a_curve", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l 1 1 2 2 3 3 curveto fill grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l 1 1 2 2 3 3 curveto fill grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l 1 1 2 2 3 3 curveto fill grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l 1 1 2 2 3 3 curveto fill grestore\n"},
+    {"frame_strokes", frame_words,
+     "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n",
+     "gsave 0 0 m 4 0 l 4 4 l cl gsave fill grestore stroke grestore\n"
+     "gsave 0 0 m 4 4 l 0 4 l cl gsave fill grestore stroke grestore\n"},
+    // Relative offsets after an absolute start are added exactly; the merged polygon is written
+    // with PostScript's lineto, since the file's `l` is relative, and starts afresh as the
+    // polygons did.
+    {"relative_points", relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n"
+     "np 0.5 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.7 0 m\n0.7 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n"},
+    // A lineto word defined only inside a procedure may not be defined where the polygons are:
+    // PostScript's own is written. The file's moveto word is defined after the first run: that
+    // run is kept as it came, the one after the definition is rewritten with it.
+    {"words_defined_too_late",
+     "/re { 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto neg 0 "
+     "rlineto closepath } def /f { fill } def /P { /L { lineto } def } def\n",
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n",
+     "0 0 1 1 re f 1 0 1 1 re f 2 0 1 1 re f 3 0 1 1 re f 4 0 1 1 re f\n/m { moveto } def\n"
+     " 5 0 m\n5 1 lineto 0 1 lineto 0 0 lineto \nclosepath f\n"},
+    // A number before a run belongs to what comes after it (a density that the end word takes,
+    // say): a polygon may not start right after it.
+    {"number_before_the_numbers", cairo_words,
+     "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n",
+     "7 0 0 1 1 re f 7 1 0 1 1 re f 7 2 0 1 1 re f 7 3 0 1 1 re f 7 4 0 1 1 re f\n"},
+    {"frame_defines_in_its_dictionary", dictionary_frame_words, dictionary_frames,
+     " q 0.5 sc 0 4 m\n0 0 l 4 0 l 4 4 l \nh\nf Q\n"},
+    {"frame_defines_outside_a_dictionary", dictionary_frame_words,
+     "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n",
+     "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n"},
+    // With mesh removal a rectangle that merges with nothing keeps its procedure, the macro in
+    // place of its fill word.
+    {"mesh_removal_unmerged", cairo_words, "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n", "sfm"},
+    // A point whose exact sum needs more than 8 characters has no key: the group is copied.
+    {"sum_too_long", relative_words,
+     "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
+     "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n",
+     "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
+     "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n"},
+    // Counted data is copied as it stands.
+    {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
+     "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
+};
+
+class FormWalk : public ::testing::TestWithParam<walk_case> {};
+
+TEST_P(FormWalk, WritesGroupsOfTheFormsAndCopiesTheRest) {
+  EXPECT_EQ(walked(GetParam()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FormWalk, ::testing::ValuesIn(walk_cases),
+                         [](const auto& info) { return info.param.name; });
+
+// A word defined again may mean something else where the polygons stand (GMT redefines its end
+// word around every polygon): a form of such words is not learnt.
+TEST(PolygonForms, NoFormOfAWordTheFileDefinesAgain) {
+  const std::string cells = "0 0 1 1 re f 1 0 1 1 re f\n";
+  token_list once(cairo_words + cells);
+  EXPECT_EQ(learn_polygon_forms(once).procedures.size(), 1u);
+  token_list again(cairo_words + cells + "/f { 0 setgray stroke } def\n" + cells);
+  EXPECT_TRUE(learn_polygon_forms(again).procedures.empty());
+  // Glyph names in an encoding define nothing, and neither does a literal used as a value.
+  token_list names(cairo_words + "/Encoding [ /f/g/h ] def /f where\n" + cells);
+  const polygon_forms forms = learn_polygon_forms(names);
+  ASSERT_EQ(forms.procedures.size(), 1u);
+  EXPECT_EQ(forms.procedures[0].out.end.text, "h");
+}
+
+TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
+  token_list list(cairo_words + "/fill { 0 setgray fill } def 0 0 1 1 re f 1 0 1 1 re f\n");
+  EXPECT_TRUE(learn_polygon_forms(list).empty());
+}
+
+}  // namespace
+}  // namespace tilefuse

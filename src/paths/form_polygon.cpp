@@ -1,0 +1,341 @@
+#include "paths/form_polygon.h"
+
+#include "paths/exact_decimal.h"
+#include "tokens/string_utils.h"
+
+namespace tilefuse {
+namespace {
+
+constexpr std::size_t coordinate_width = 8;
+
+void start(form_polygon& polygon, token_position at) {
+  polygon.coordinates.clear();
+  polygon.computed.clear();
+  polygon.fits = true;
+  polygon.from = at;
+}
+
+// The coordinate that `sum` gives for `operands`: the operand's own token when it is one
+// operand as written, else the exact sum written as a decimal.
+token coordinate(const operand_sum& sum, const std::vector<token>& operands,
+                 form_polygon& polygon) {
+  std::size_t single = operands.size();
+  std::size_t terms = 0;
+  for (std::size_t i = 0; i < sum.factors.size(); ++i) {
+    if (sum.factors[i] != 0) {
+      ++terms;
+      single = i;
+    }
+  }
+  if (terms == 1 && sum.constant == 0 && sum.factors[single] == 1)
+    return operands[single];
+  std::optional<exact_decimal> total = exact_decimal{sum.constant, 0};
+  for (std::size_t i = 0; total && i < sum.factors.size(); ++i) {
+    if (sum.factors[i] == 0)
+      continue;
+    std::optional<exact_decimal> operand = read_exact_decimal(operands[i].text);
+    total = operand ? add_times(*total, sum.factors[i], *operand) : std::nullopt;
+  }
+  std::optional<std::string> text =
+      total ? decimal_text(*total, coordinate_width) : std::optional<std::string>();
+  if (!text) {
+    polygon.fits = false;
+    text = "0";
+  }
+  polygon.computed.push_back(std::move(*text));
+  token t;
+  t.text = polygon.computed.back();
+  t.kind = number_token;
+  t.line_number = operands.empty() ? -1 : operands.front().line_number;
+  return t;
+}
+
+}  // namespace
+
+bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  std::vector<token> operands;
+  token t;
+  while (operands.size() < form.procedure.n_operands) {
+    if (!list.next_token(here, t) || !is_number(t))
+      return false;
+    operands.push_back(t);
+  }
+  if (!list.next_token(here, t) || !tok_eq_tok(t, form.word))
+    return false;
+  for (const token& word : form.end_words) {
+    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
+      return false;
+  }
+  for (const procedure_point& p : form.procedure.points) {
+    polygon.coordinates.push_back(coordinate(p.x, operands, polygon));
+    polygon.coordinates.push_back(coordinate(p.y, operands, polygon));
+  }
+  polygon.last_line = t.line_number;
+  polygon.to = at = here;
+  return true;
+}
+
+// "x y M (x y L)* H x y M F" with at least two points before H.
+bool read_form_polygon(const token_list& list, token_position& at, const closing_moveto_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!list.next_token(here, x) || !is_number(x) || !list.next_token(here, y) || !is_number(y) ||
+      !list.next_token(here, t) || !tok_eq_tok(t, form.moveto))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  while (true) {
+    if (!list.next_token(here, x))
+      return false;
+    if (tok_eq_tok(x, form.closepath))
+      break;
+    if (!is_number(x) || !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
+        !tok_eq_tok(t, form.lineto))
+      return false;
+    polygon.coordinates.push_back(x);
+    polygon.coordinates.push_back(y);
+  }
+  if (polygon.coordinates.size() < 4 || !list.next_token(here, x) || !is_number(x) ||
+      !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
+      !tok_eq_tok(t, form.moveto) || !list.next_token(here, t) || !tok_eq_tok(t, form.fill))
+    return false;
+  polygon.last_line = t.line_number;
+  polygon.to = at = here;
+  return true;
+}
+
+// The offsets are added to the start as exact decimals; a point whose text would not fit 8
+// characters makes the polygon unfit.
+bool read_form_polygon(const token_list& list, token_position& at, const relative_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!list.next_token(here, x))
+    return false;
+  if (form.newpath.has_text() && tok_eq_tok(x, form.newpath) && !list.next_token(here, x))
+    return false;
+  if (!is_number(x) || !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
+      !tok_eq_tok(t, form.moveto))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  std::optional<exact_decimal> px = read_exact_decimal(x.text);
+  std::optional<exact_decimal> py = read_exact_decimal(y.text);
+  token_position end = here;
+  std::size_t n_points = 1;
+  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
+         list.next_token(here, t) && tok_eq_tok(t, form.rlineto)) {
+    end = here;
+    ++n_points;
+    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
+    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
+    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
+    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
+    for (const std::optional<exact_decimal>& value : {px, py}) {
+      std::optional<std::string> text =
+          value ? decimal_text(*value, coordinate_width) : std::optional<std::string>();
+      if (!text) {
+        polygon.fits = false;
+        text = "0";
+      }
+      polygon.computed.push_back(std::move(*text));
+      token c;
+      c.text = polygon.computed.back();
+      c.kind = number_token;
+      c.line_number = x.line_number;
+      polygon.coordinates.push_back(c);
+    }
+  }
+  if (n_points < 3)
+    return false;
+  here = end;
+  for (const token& word : form.end_words) {
+    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
+      return false;
+  }
+  polygon.last_line = t.line_number;
+  polygon.to = at = here;
+  return true;
+}
+
+namespace {
+
+// The most tokens a frame may have on either side of its points.
+constexpr int max_frame_tokens = 40;
+
+std::string_view text_of(const token& t) {
+  return without_trailing_spaces(t.text);
+}
+
+bool in(const std::unordered_set<std::string_view>& words, const token& t) {
+  return t.kind == word_token && words.contains(text_of(t));
+}
+
+// Strokes, shows, paints an image, or defines something where the definitions would outlive the
+// frame: what a frame repeated fewer times would draw or change differently. Words of the file
+// are judged by their definitions.
+bool spoils(const framed_form& form, const token& t, bool local_definitions) {
+  if (t.kind != word_token)
+    return false;
+  const std::string_view w = text_of(t);
+  if (form.spoils.contains(w))
+    return true;
+  if (!local_definitions && (form.defines.contains(w) || w == "def" || w == "store"))
+    return true;
+  return w.find("stroke") != w.npos || w.find("show") != w.npos || w == "image" ||
+         w == "imagemask" || w == "shfill" || w == "translate" || w == "rectfill" ||
+         w == "rectstroke";
+}
+
+// "x y M (x y L)+ [H [x y M]]" from `at`, the closing moveto taken only when a fill follows it.
+bool read_points(const token_list& list, token_position& at, const framed_form& form,
+                 form_polygon& polygon) {
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!list.next_token(here, x) || !is_number(x) || !list.next_token(here, y) || !is_number(y) ||
+      !list.next_token(here, t) || !tok_eq_tok(t, form.moveto))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  polygon.last_line = t.line_number;
+  token_position end = here;
+  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
+         list.next_token(here, t) && tok_eq_tok(t, form.lineto)) {
+    polygon.coordinates.push_back(x);
+    polygon.coordinates.push_back(y);
+    polygon.last_line = t.line_number;
+    end = here;
+  }
+  if (polygon.coordinates.size() < 4)
+    return false;
+  here = end;
+  if (list.next_token(here, t) && tok_eq_tok(t, form.closepath)) {
+    end = here;
+    polygon.last_line = t.line_number;
+    token_position after_move = here;
+    if (list.next_token(after_move, x) && is_number(x) && list.next_token(after_move, y) &&
+        is_number(y) && list.next_token(after_move, t) && tok_eq_tok(t, form.moveto)) {
+      token_position next = after_move;
+      if (list.next_token(next, t) && in(form.fills, t)) {
+        end = after_move;
+        polygon.last_line = t.line_number;
+      }
+    }
+  }
+  at = end;
+  return true;
+}
+
+// Whether a points list begins at `at`.
+bool points_begin(const token_list& list, token_position at, const framed_form& form) {
+  token x;
+  token y;
+  token t;
+  return list.next_token(at, x) && is_number(x) && list.next_token(at, y) && is_number(y) &&
+         list.next_token(at, t) && tok_eq_tok(t, form.moveto);
+}
+
+// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
+// `last_line` is that of the last one, if any.
+bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
+             std::int32_t& last_line) {
+  token expected;
+  token t;
+  token_position here = at;
+  while (from < to && list.next_token(from, expected)) {
+    if (!list.next_token(here, t) || tok_neq_tok(t, expected))
+      return false;
+    last_line = t.line_number;
+  }
+  at = here;
+  return true;
+}
+
+}  // namespace
+
+std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
+                                                const framed_form& form) {
+  polygon_frame frame;
+  frame.before_from = at;
+  token t;
+  token_position here = at;
+  if (!list.next_token(here, t) || !in(form.saves, t))
+    return std::nullopt;
+  const bool local = in(form.dictionary_saves, t);
+  bool path_open = false;  // a path begun in the frame (a clip's) and not cleared yet
+  for (int n = 0; !points_begin(list, here, form); ++n) {
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local) ||
+        in(form.fills, t))
+      return std::nullopt;
+    if (in(form.clears_path, t))
+      path_open = false;
+    else if (in(form.adds_to_path, t))
+      path_open = true;
+  }
+  if (path_open)
+    return std::nullopt;
+  frame.before_to = here;
+  form_polygon polygon;
+  if (!read_points(list, here, form, polygon))
+    return std::nullopt;
+  frame.after_from = here;
+  bool filled = false;
+  for (int n = 0;; ++n) {
+    token_position before = here;
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local))
+      return std::nullopt;
+    if (!filled) {
+      if (in(form.adds_to_path, t))
+        return std::nullopt;  // a curve or a further subpath: a compound path
+      filled = in(form.fills, t);
+      continue;
+    }
+    if (in(form.saves, t)) {
+      frame.after_to = before;
+      break;
+    }
+  }
+  token_position next = frame.after_to;
+  std::int32_t line = 0;
+  if (!repeats(list, next, frame.before_from, frame.before_to, line) ||
+      !points_begin(list, next, form))
+    return std::nullopt;
+  // The frame after must restore what the frame before saved, and end its dictionary.
+  token_position check = frame.after_from;
+  bool restores = false;
+  bool ends_dictionary = false;
+  while (check < frame.after_to && list.next_token(check, t)) {
+    restores = restores || in(form.restores, t);
+    ends_dictionary = ends_dictionary || in(form.dictionary_restores, t);
+  }
+  if (!restores || (local && !ends_dictionary))
+    return std::nullopt;
+  return frame;
+}
+
+bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,
+                       const polygon_frame& frame, form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  std::int32_t line = 0;
+  if (!repeats(list, here, frame.before_from, frame.before_to, line) ||
+      !read_points(list, here, form, polygon) ||
+      !repeats(list, here, frame.after_from, frame.after_to, polygon.last_line))
+    return false;
+  polygon.to = at = here;
+  return true;
+}
+
+}  // namespace tilefuse

@@ -1,0 +1,56 @@
+// Reading one polygon of a learnt form (setup/polygon_forms.h) as its coordinate pairs.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "setup/polygon_forms.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// One polygon's points as number tokens x1 y1 x2 y2 ... in drawing order, ready for
+// tokens_to_ps_path. A coordinate that the file writes is its own token; one that the form
+// computes (x + w of a rectangle) views `computed`. `fits` is false when a computed coordinate is
+// no plain decimal of at most 8 characters.
+struct form_polygon {
+  std::vector<token> coordinates;
+  std::deque<std::string> computed;
+  bool fits = true;
+  token_position from;          // the polygon's first token
+  token_position to;            // after its last
+  std::int32_t last_line = -1;  // of its last token
+};
+
+// Each reads one polygon of the form at `at` and moves `at` past it; false, with `at` left as
+// it was, when the tokens there are not one.
+bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
+                       form_polygon& polygon);
+bool read_form_polygon(const token_list& list, token_position& at, const closing_moveto_form& form,
+                       form_polygon& polygon);
+
+bool read_form_polygon(const token_list& list, token_position& at, const relative_form& form,
+                       form_polygon& polygon);
+
+// The frame of a run of framed polygons, as it stands around the run's first polygon.
+struct polygon_frame {
+  token_position before_from;  // the word that saves the graphics state
+  token_position before_to;    // the polygon's first coordinate
+  token_position after_from;   // after the polygon's points
+  token_position after_to;     // after the word that restores the state
+};
+
+// The frame of the polygon that begins at `at`, when the tokens from `at` on are a framed polygon
+// whose frame the next polygon repeats: the tokens between the two points lists are the frame
+// after the first (up to the first fill and on to the first saving word after it) and then
+// exactly the frame before it. The frames must not stroke, show or define anything.
+std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
+                                                const framed_form& form);
+
+// One polygon in `frame` (compared token for token) at `at`.
+bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,
+                       const polygon_frame& frame, form_polygon& polygon);
+
+}  // namespace tilefuse
