@@ -4,7 +4,10 @@
 //   GROUP  squares (200,000 separate squares), grid (a 500 by 500 grid of one colour), mesh (a
 //          triangulated mesh of 200,000 triangles); all three when none is given.
 // Each group is built twice, stratified, and merged once by each engine; only the merging is
-// timed. Both results are compared point by point, so a ratio is printed only for equal work.
+// timed. Both results (every ring from its cursor, the console text) are compared: a difference
+// is printed beside the ratio and makes the exit status 1.
+// The linear search takes minutes on the separate squares (every pass compares the square in
+// hand with every square after it); the indexed engine a fraction of a second.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

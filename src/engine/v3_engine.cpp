@@ -130,16 +130,21 @@ class v3_engine {
   std::vector<candidate> candidates;
 };
 
+// Strata beyond the m limit are never worked, and their paths can never be partners, so they
+// stay out of the index; a path that grows past the limit later is merely kept in it.
 void v3_engine::index_chain() {
+  const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
-  for (const ps_path_queue* s = q.next_queue; s != nullptr; s = s->next_queue) {
+  std::int32_t k = 3;
+  for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
   }
   records.reserve(paths);
   edges = edge_index(points);
-  for (ps_path_queue* s = q.next_queue; s != nullptr; s = s->next_queue) {
+  k = 3;
+  for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends[s];
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
       const auto id = static_cast<std::uint32_t>(records.size());

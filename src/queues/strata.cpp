@@ -3,8 +3,8 @@
 #include <ostream>
 #include <string>
 
-#include "param/fatal.h"
 #include "param/console.h"
+#include "param/fatal.h"
 #include "param/param.h"
 #include "tokens/string_utils.h"
 
