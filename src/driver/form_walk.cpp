@@ -109,7 +109,7 @@ class form_walk {
         console_(console),
         data_(list) {}
 
-  void run() {
+  polygon_counts run() {
     while (!list_.empty()) {
       token_position at = list_.front();
       if (copied_counted_data())
@@ -122,6 +122,7 @@ class form_walk {
       else
         copy_front_token();
     }
+    return counts_;
   }
 
  private:
@@ -158,6 +159,8 @@ class form_walk {
       return;
     }
     ++group_number_;
+    const auto polygons = static_cast<std::int64_t>(sources_.size());
+    counts_.before += polygons;
     console_ << "Group " << right_aligned(group_number_, 3) << ":"
              << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
              << right_aligned(last_line, 8);
@@ -166,6 +169,7 @@ class form_walk {
                << std::flush;
       destroy(ppq);
       copy_front_through(at);
+      counts_.after += polygons;
       return;
     }
     if (!usable) {
@@ -173,6 +177,7 @@ class form_walk {
                << std::flush;
       destroy(ppq);
       copy_front_through(at);
+      counts_.after += polygons;
       return;
     }
     console_ << " ; " << right_aligned(points, 12) << " points in "
@@ -185,17 +190,20 @@ class form_walk {
     }
     output_unit written;
     write_group(ppq, form, written);
+    const std::int64_t written_polygons = ppq.n_paths;
     destroy(ppq);
     // Unless the fill macro is drawn, a group never comes out longer than it came in.
     if (!(fill_macro_ && fill_macro_fits(form)) &&
         written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
+      counts_.after += polygons;
       return;
     }
     unit_.put(' ');
     unit_.put(written.buffered());
     list_.set_front(at);
+    counts_.after += written_polygons;
   }
 
   bool add_path(ps_path_queue& ppq, std::int64_t& points) {
@@ -325,6 +333,7 @@ class form_walk {
   output_unit& unit_;
   std::ostream& console_;
   std::int32_t group_number_ = 0;
+  polygon_counts counts_;
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
@@ -352,10 +361,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   return false;
 }
 
-void walk_forms(token_list& list, const polygon_forms& forms,
-                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-                std::ostream& console) {
-  form_walk(list, forms, fill_macro, m, unit, console).run();
+polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          std::optional<std::string_view> fill_macro, std::int32_t m,
+                          output_unit& unit, std::ostream& console) {
+  return form_walk(list, forms, fill_macro, m, unit, console).run();
 }
 
 }  // namespace tilefuse

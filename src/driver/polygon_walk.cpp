@@ -31,14 +31,14 @@ class walk {
        output_unit& unit, std::ostream& console)
       : list_(list), data_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
 
-  void run();
+  polygon_counts run();
 
  private:
   void copy_front_token();
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
-  void process_group(token_position end);
+  void process_group(token_position end, std::int32_t polygons);
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
@@ -49,9 +49,10 @@ class walk {
   output_unit& unit_;
   std::ostream& console_;
   std::int32_t group_number_ = 0;
+  polygon_counts counts_;
 };
 
-void walk::run() {
+polygon_counts walk::run() {
   const bool any_counted_data = !data_.empty();
   token t;
   while (!list_.empty()) {
@@ -68,7 +69,7 @@ void walk::run() {
       broke = step == recognised::breaks;
     }
     if (recogniser.polygons() >= 2) {
-      process_group(after_last_fill);
+      process_group(after_last_fill, recogniser.polygons());
     } else if (at_counted_data) {
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -81,6 +82,7 @@ void walk::run() {
       copy_front_through(after);
     }
   }
+  return counts_;
 }
 
 // Copies the front up to the counted data that `first` begins, and then the data byte for byte
@@ -131,7 +133,8 @@ void walk::merge_group(ps_path_queue& ppq) {
   gather(ppq, true, console_);
 }
 
-void walk::process_group(token_position end) {
+void walk::process_group(token_position end, std::int32_t polygons) {
+  counts_.before += polygons;
   ++group_number_;
   console_ << "Group " << right_aligned(group_number_, 3) << ":";
   ps_path_queue ppq;
@@ -140,10 +143,12 @@ void walk::process_group(token_position end) {
       tokens_to_ps_path_queue(list_, list_.front(), end, dt_.end, ppq, true, console_);
   if (unusable) {
     purge(list_, list_.front(), end, unit_);
+    counts_.after += polygons;
   } else {
     if (ppq.n_paths >= 2)
       merge_group(ppq);
     unit_.put(' ');
+    counts_.after += ppq.n_paths;
     output(ppq, out_dt_, unit_);
   }
   list_.set_front(end);
@@ -151,9 +156,10 @@ void walk::process_group(token_position end) {
 
 }  // namespace
 
-void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     std::int32_t m, output_unit& unit, std::ostream& console) {
-  walk(list, dt, out_dt, m, unit, console).run();
+polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console) {
+  return walk(list, dt, out_dt, m, unit, console).run();
 }
 
 }  // namespace tilefuse

@@ -10,12 +10,20 @@
 
 namespace tilefuse {
 
+// The polygons of the groups found: as read, and as written after merging. A group whose
+// coordinates cannot be used is copied, so its polygons count on both sides.
+struct polygon_counts {
+  std::int64_t before = 0;
+  std::int64_t after = 0;
+};
+
 // Walks `list` once from its front. Each run of at least two consecutive polygons drawn with
 // `dt` is cut out and written in its place as paths with the words of `out_dt`, after one
 // space; every other token is written unchanged. A group of at least two paths is merged first,
 // no path of more than `m` points (0: no limit) taking part. Counted data (setup/counted_data.h)
 // is copied byte for byte and takes part in no run. Prints one "Group" line per group.
-void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     std::int32_t m, output_unit& unit, std::ostream& console);
+polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console);
 
 }  // namespace tilefuse
