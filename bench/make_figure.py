@@ -11,9 +11,11 @@ from the same vertex text, so shared edges match exactly.  The colour is set
 between bands (`r g b rg`); a band is one run of polygons, and since merging a
 run costs in the order of its length squared, --run bounds it.  The scatter
 figure repeats its single colour every --run squares for the same reason;
---run 0 makes it one run.
+--run 0 makes it one run.  --polygons N writes N polygons (surface and mesh
+rounded to whole grid rows) instead of filling SIZE_MB, which is then ignored.
 
 Usage: make_figure.py KIND SIZE_MB OUTPUT [--run N] [--columns N] [--seed S]
+                      [--polygons N]
 """
 
 import argparse
@@ -153,14 +155,17 @@ def mesh_cells(lo, hi, columns):
     return lines
 
 
-def write_grid(w, kind, target, columns, run, seed):
+def write_grid(w, kind, target, columns, run, seed, polygons):
     rng = random.Random(seed)
     make_cells = surface_cells if kind == "surface" else mesh_cells
     per_cell = 1 if kind == "surface" else 2
     band_rows = max(1, round(run / (columns * per_cell))) if run > 0 else 1 << 62
     poly = quad_bytes() if kind == "surface" else tri_bytes()
     row = columns * per_cell * poly + COLOUR_BYTES / min(band_rows, 1 << 20)
-    rows = max(1, round((target - w.total()) / row))
+    if polygons:
+        rows = max(1, round(polygons / (columns * per_cell)))
+    else:
+        rows = max(1, round((target - w.total()) / row))
     cell_w = (PAGE_W - 2 * MARGIN) / columns
     cell_h = (PAGE_H - 2 * MARGIN) / rows
     jitter = kind == "mesh"
@@ -173,13 +178,13 @@ def write_grid(w, kind, target, columns, run, seed):
         lo = hi
 
 
-def write_scatter(w, target, run, seed):
+def write_scatter(w, target, run, seed, polygons):
     rng = random.Random(seed)
     density = 0.6
     square = quad_bytes() + (COLOUR_BYTES / run if run > 0 else 0)
-    count = max(1, round((target - w.total()) / square))
+    count = polygons or max(1, round((target - w.total()) / square))
     area_w, area_h = PAGE_W - 2 * MARGIN, PAGE_H - 2 * MARGIN
-    cells = count / density
+    cells = count / density * 1.01  # enough cells that the random skips still leave count squares
     columns = max(1, math.ceil(math.sqrt(cells * area_w / area_h)))
     rows = max(1, math.ceil(cells / columns))
     cell = min(area_w / columns, area_h / rows)
@@ -218,8 +223,10 @@ def main(argv):
     ap.add_argument("--columns", type=int, default=500,
                     help="grid columns of surface and mesh (default 500)")
     ap.add_argument("--seed", type=int, default=1)
+    ap.add_argument("--polygons", type=int, default=0,
+                    help="number of polygons to write instead of filling SIZE_MB")
     a = ap.parse_args(argv)
-    if a.size_mb <= 0 or a.columns < 1 or a.run < 0:
+    if (a.size_mb <= 0 and a.polygons == 0) or a.columns < 1 or a.run < 0 or a.polygons < 0:
         ap.error("size, columns and run must be positive")
     target = int(a.size_mb * 1e6) - len(TRAILER)
     bbox = (0, 0, PAGE_W, PAGE_H)
@@ -227,9 +234,9 @@ def main(argv):
         w = block_writer(out)
         w.add(header(a.kind, bbox))
         if a.kind == "scatter":
-            write_scatter(w, target, a.run, a.seed)
+            write_scatter(w, target, a.run, a.seed, a.polygons)
         else:
-            write_grid(w, a.kind, target, a.columns, a.run, a.seed)
+            write_grid(w, a.kind, target, a.columns, a.run, a.seed, a.polygons)
         w.add(TRAILER)
         w.flush()
     return 0

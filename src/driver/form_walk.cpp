@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/v3_engine.h"
+#include "param/console.h"
 #include "param/param.h"
 #include "paths/form_polygon.h"
 #include "paths/postscript_path.h"
@@ -109,7 +110,7 @@ class form_walk {
         console_(console),
         data_(list) {}
 
-  void run() {
+  polygon_counts run() {
     while (!list_.empty()) {
       token_position at = list_.front();
       if (copied_counted_data())
@@ -122,6 +123,7 @@ class form_walk {
       else
         copy_front_token();
     }
+    return counts_;
   }
 
  private:
@@ -158,26 +160,21 @@ class form_walk {
       return;
     }
     ++group_number_;
+    const auto polygons = static_cast<std::int64_t>(sources_.size());
+    counts_.before += polygons;
     console_ << "Group " << right_aligned(group_number_, 3) << ":"
              << " lines " << right_aligned(list_.front().line_number, 8) << " ... "
              << right_aligned(last_line, 8);
     if (usable && list_.front().offset < defined_before(form)) {
-      console_ << " copied unchanged (before the words it would be written with are defined)" << nl
-               << std::flush;
-      destroy(ppq);
-      copy_front_through(at);
+      copy_group_unchanged(ppq, at, "before the words it would be written with are defined");
       return;
     }
     if (!usable) {
-      console_ << " copied unchanged (a computed coordinate does not fit 8 characters)" << nl
-               << std::flush;
-      destroy(ppq);
-      copy_front_through(at);
+      copy_group_unchanged(ppq, at, "a computed coordinate does not fit 8 characters");
       return;
     }
-    console_ << " ; " << right_aligned(points, 12) << " points in "
-             << right_aligned(static_cast<std::int64_t>(sources_.size()), 7) << " paths." << nl
-             << std::flush;
+    console_ << " ; " << right_aligned(points, 12) << " points in " << right_aligned(polygons, 7)
+             << " paths." << nl << show_now;
     if (ppq.n_paths >= 2) {
       stratify(ppq, false, console_);
       v3_process(ppq, m_, console_);
@@ -185,17 +182,29 @@ class form_walk {
     }
     output_unit written;
     write_group(ppq, form, written);
+    const std::int64_t written_polygons = ppq.n_paths;
     destroy(ppq);
     // Unless the fill macro is drawn, a group never comes out longer than it came in.
     if (!(fill_macro_ && fill_macro_fits(form)) &&
         written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
+      counts_.after += polygons;
       return;
     }
     unit_.put(' ');
     unit_.put(written.buffered());
     list_.set_front(at);
+    counts_.after += written_polygons;
+  }
+
+  // Ends the group's console line with the reason, and copies the group through `end` as it came,
+  // its polygons counted as they were.
+  void copy_group_unchanged(ps_path_queue& ppq, token_position end, const char* reason) {
+    console_ << " copied unchanged (" << reason << ")" << nl << show_now;
+    destroy(ppq);
+    copy_front_through(end);
+    counts_.after += static_cast<std::int64_t>(sources_.size());
   }
 
   bool add_path(ps_path_queue& ppq, std::int64_t& points) {
@@ -208,14 +217,7 @@ class form_walk {
     }
     points += path->n_points;
     path->source = static_cast<std::int32_t>(sources_.size() - 1);
-    if (path->n_points > 0)
-      remove_superfluous_points_v2(*path);
-    if (path->n_points >= 3) {
-      add_after_last(ppq, path);
-    } else {
-      destroy(*path);
-      delete path;
-    }
+    add_cleaned_path(path, ppq);
     return true;
   }
 
@@ -250,7 +252,6 @@ class form_walk {
       write_as_it_came({frame_->after_from, frame_->after_to}, unit);
   }
 
-  // The polygon's tokens with their layout, from its first text to a line end.
   // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
   // fill macro in place of its `n_end_words` end words.
   void write_with_macro(const source_range& source, std::size_t n_end_words, const token& macro,
@@ -270,7 +271,8 @@ class form_walk {
     unit.put(nl);
   }
 
-  void write_as_it_came(const source_range& source, output_unit& unit_, bool line_end = true) {
+  // The tokens with their layout, from the first text to a line end (or a space).
+  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true) {
     token_position at = source.from;
     token t;
     bool first = true;
@@ -278,10 +280,10 @@ class form_walk {
       if (first)
         t.leading_spaces = 0;
       first = false;
-      write_token(t, unit_);
+      write_token(t, unit);
     }
     if (t.line_ends == 0)
-      unit_.put(line_end ? nl : ' ');
+      unit.put(line_end ? nl : ' ');
   }
 
   // Data whose length the file states before it is copied byte for byte, its layout included:
@@ -325,6 +327,7 @@ class form_walk {
   output_unit& unit_;
   std::ostream& console_;
   std::int32_t group_number_ = 0;
+  polygon_counts counts_;
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
@@ -352,10 +355,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   return false;
 }
 
-void walk_forms(token_list& list, const polygon_forms& forms,
-                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-                std::ostream& console) {
-  form_walk(list, forms, fill_macro, m, unit, console).run();
+polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          std::optional<std::string_view> fill_macro, std::int32_t m,
+                          output_unit& unit, std::ostream& console) {
+  return form_walk(list, forms, fill_macro, m, unit, console).run();
 }
 
 }  // namespace tilefuse

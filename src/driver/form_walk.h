@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "driver/polygon_walk.h"
 #include "setup/polygon_forms.h"
 #include "tokens/output_unit.h"
 #include "tokens/token_list.h"
@@ -21,8 +22,9 @@ namespace tilefuse {
 // Whether two polygons of one of the forms follow each other somewhere from list.front() on.
 bool has_form_run(const token_list& list, const polygon_forms& forms);
 
-void walk_forms(token_list& list, const polygon_forms& forms,
-                std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-                std::ostream& console);
+// Returns the polygons of its groups, as read and as written.
+polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          std::optional<std::string_view> fill_macro, std::int32_t m,
+                          output_unit& unit, std::ostream& console);
 
 }  // namespace tilefuse

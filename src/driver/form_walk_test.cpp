@@ -196,5 +196,29 @@ TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
   EXPECT_TRUE(learn_polygon_forms(list).empty());
 }
 
+TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
+  struct count_case {
+    std::string body;
+    std::int64_t before, after;
+  };
+  const std::vector<count_case> cases = {
+      {"0 0 0.1 1 re f 0.1 0 0.2 1 re f 0.3 0 0.3 1 re f 0.6 0 0.4 1 re f 0 1 1 1 re f\n", 5, 1},
+      {"0 0 10 10 re f 10 0 10 10 re f 20 0 10 10 re f 30 0 10 10 re f\n50.001 0 10 10 re f\n", 5,
+       2},
+      {"0 0 1 1 re f 1 0 1 1 re f\n", 2, 2},  // kept as it came: merged, it would be longer
+      {"0 0 1 1 re f\n", 0, 0},               // no group
+  };
+  for (const count_case& c : cases) {
+    token_list list(cairo_words + c.body);
+    list.condense_null_tokens();
+    output_unit unit;
+    std::ostringstream console;
+    const polygon_counts counts =
+        walk_forms(list, learn_polygon_forms(list), std::nullopt, 0, unit, console);
+    EXPECT_EQ(counts.before, c.before) << c.body;
+    EXPECT_EQ(counts.after, c.after) << c.body;
+  }
+}
+
 }  // namespace
 }  // namespace tilefuse

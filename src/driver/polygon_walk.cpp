@@ -38,14 +38,14 @@ class walk {
         console_(console),
         watch_(watch) {}
 
-  void run();
+  polygon_counts run();
 
  private:
   void copy_front_token();
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
-  void process_group(token_position end);
+  void process_group(token_position end, std::int32_t polygons);
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
@@ -57,10 +57,10 @@ class walk {
   std::ostream& console_;
   group_watch* watch_;
   std::int32_t group_number_ = 0;
+  polygon_counts counts_;
 };
 
-void walk::run() {
-  const bool any_counted_data = !data_.empty();
+polygon_counts walk::run() {
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
@@ -69,14 +69,14 @@ void walk::run() {
     bool broke = false;
     bool at_counted_data = false;
     while (!broke && list_.next_token(after, t)) {
-      at_counted_data = any_counted_data && t.kind == word_token && data_.begins_stretch(t);
+      at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       if (step == recognised::completes_polygon)
         after_last_fill = after;
       broke = step == recognised::breaks;
     }
     if (recogniser.polygons() >= 2) {
-      process_group(after_last_fill);
+      process_group(after_last_fill, recogniser.polygons());
     } else if (at_counted_data) {
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -89,6 +89,7 @@ void walk::run() {
       copy_front_through(after);
     }
   }
+  return counts_;
 }
 
 // Copies the front up to the counted data that `first` begins, and then the data byte for byte
@@ -139,7 +140,8 @@ void walk::merge_group(ps_path_queue& ppq) {
   gather(ppq, true, console_);
 }
 
-void walk::process_group(token_position end) {
+void walk::process_group(token_position end, std::int32_t polygons) {
+  counts_.before += polygons;
   ++group_number_;
   console_ << "Group " << right_aligned(group_number_, 3) << ":";
   ps_path_queue ppq;
@@ -148,12 +150,14 @@ void walk::process_group(token_position end) {
       tokens_to_ps_path_queue(list_, list_.front(), end, dt_.end, ppq, true, console_);
   if (unusable) {
     purge(list_, list_.front(), end, unit_);
+    counts_.after += polygons;
   } else {
     if (watch_)
       watch_->queued(list_.front(), end, ppq);
     if (ppq.n_paths >= 2)
       merge_group(ppq);
     unit_.put(' ');
+    counts_.after += ppq.n_paths;
     output(ppq, out_dt_, unit_);
     if (watch_)
       watch_->written(ppq);
@@ -163,9 +167,10 @@ void walk::process_group(token_position end) {
 
 }  // namespace
 
-void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     std::int32_t m, output_unit& unit, std::ostream& console, group_watch* watch) {
-  walk(list, dt, out_dt, m, unit, console, watch).run();
+polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch) {
+  return walk(list, dt, out_dt, m, unit, console, watch).run();
 }
 
 }  // namespace tilefuse

@@ -11,6 +11,13 @@
 
 namespace tilefuse {
 
+// The polygons of the groups found: as read, and as written after merging. A group whose
+// coordinates cannot be used is copied, so its polygons count on both sides.
+struct polygon_counts {
+  std::int64_t before = 0;
+  std::int64_t after = 0;
+};
+
 // Looks on as the walk rewrites groups, for checks from outside; the program itself sets none.
 struct group_watch {
   virtual ~group_watch() = default;
@@ -29,8 +36,8 @@ struct group_watch {
 // no path of more than `m` points (0: no limit) taking part. Counted data (setup/counted_data.h)
 // is copied byte for byte and takes part in no run. Prints one "Group" line per group.
 // A group whose coordinates are unusable is copied unchanged and not shown to `watch`.
-void walk_token_list(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt,
-                     std::int32_t m, output_unit& unit, std::ostream& console,
-                     group_watch* watch = nullptr);
+polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch = nullptr);
 
 }  // namespace tilefuse

@@ -1,7 +1,12 @@
 #include "driver/run.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <iostream>
 #include <new>
+#include <set>
+#include <utility>
 
 #include "driver/files.h"
 #include "driver/form_walk.h"
@@ -82,8 +87,9 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
 
 // The files that the drawing-operator scan refuses are tried with the forms of their own words;
 // when those find nothing either, the scan's refusal stands.
-void repair_with_forms(token_list& list, const run_settings& s, const fatal_error& refusal,
-                       output_unit& unit, std::ostream& console, group_watch* watch) {
+polygon_counts repair_with_forms(token_list& list, const run_settings& s,
+                                 const fatal_error& refusal, output_unit& unit,
+                                 std::ostream& console, group_watch* watch) {
   std::optional<polygon_forms> forms = forms_of_own_words(list, console);
   if (!forms)
     throw refusal;
@@ -93,7 +99,7 @@ void repair_with_forms(token_list& list, const run_settings& s, const fatal_erro
   if (s.remove_mesh)
     fill_macro = put_fill_macro(list, sfm_setup(list, s.verbose, console), unit);
   console << nl;
-  walk_forms(list, *forms, fill_macro, s.m, unit, console);
+  return walk_forms(list, *forms, fill_macro, s.m, unit, console);
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
@@ -110,9 +116,13 @@ drawing_tokens scan_drawing_tokens(const token_list& list, run_settings& s, std:
   return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
 }
 
-// Returns the number of bytes read: the input's size, also when it is not a regular file.
-std::int64_t repair(run_settings s, token_list list, output_unit& unit, std::ostream& console,
-                    group_watch* watch = nullptr) {
+struct repair_result {
+  std::int64_t if_size = 0;  // the bytes read: the input's size, also when not a regular file
+  polygon_counts polygons;
+};
+
+repair_result repair(run_settings s, token_list list, output_unit& unit, std::ostream& console,
+                     group_watch* watch = nullptr) {
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
@@ -120,26 +130,37 @@ std::int64_t repair(run_settings s, token_list list, output_unit& unit, std::ost
   try {
     dt = scan_drawing_tokens(list, s, console);
   } catch (const fatal_error& refusal) {
-    repair_with_forms(list, s, refusal, unit, console, watch);
-    return static_cast<std::int64_t>(list.text().size());
+    const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
+    return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
   console << nl;
-  walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
-  return static_cast<std::int64_t>(list.text().size());
+  const polygon_counts polygons = walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
+  return {static_cast<std::int64_t>(list.text().size()), polygons};
 }
 
+// What one file's run did, for the summary of a run over several files.
+struct file_outcome {
+  std::string filename;
+  std::string repaired_filename;
+  int exit_status = exit_success;
+  std::string refusal;  // the fatal message's first line, without its prefix
+  std::int64_t if_size = 0;
+  std::int64_t of_size = 0;
+  polygon_counts polygons;
+};
+
 // A fatal stop on the way unwinds through `repaired`, which removes what was written.
-int run_settings_given(const run_settings& s, std::ostream& console) {
+void run_settings_given(const run_settings& s, file_outcome& outcome, std::ostream& console) {
   file_descriptor input(open_input(s.filename));
   repaired_file repaired(s.repaired_filename, input.get());
   output_unit unit(repaired.fd(), s.repaired_filename);
   const std::int64_t cs = clock_milliseconds();
-  std::int64_t if_size = 0;
+  repair_result result;
   try {
-    if_size = repair(s, tokenize_file(input.get(), console), unit, console);
+    result = repair(s, tokenize_file(input.get(), console), unit, console);
     unit.flush();
   } catch (const std::bad_alloc&) {
     throw fatal("out of memory; no repaired file was written.");
@@ -148,8 +169,101 @@ int run_settings_given(const run_settings& s, std::ostream& console) {
   const std::int64_t ce = clock_milliseconds();
   input.close();
   const std::int64_t of_size = repaired.put_in_place();
-  console << elapsed_time_line(cs, ce) << nl << reduction_line(if_size, of_size) << nl;
-  return exit_success;
+  console << elapsed_time_line(cs, ce) << nl << reduction_line(result.if_size, of_size) << nl;
+  outcome.if_size = result.if_size;
+  outcome.of_size = of_size;
+  outcome.polygons = result.polygons;
+}
+
+constexpr std::string_view program_prefix = "tilefuse: ";
+constexpr std::string_view fatal_prefix = "fatal error --- ";
+
+std::string_view without_prefix(std::string_view text, std::string_view prefix) {
+  return text.starts_with(prefix) ? text.substr(prefix.size()) : text;
+}
+
+// The fatal message with the file it is about after the program's name.
+std::string naming_the_file(std::string_view message, const std::string& filename) {
+  return std::string(program_prefix) + filename + ": " +
+         std::string(without_prefix(message, program_prefix));
+}
+
+std::string reason_of(std::string_view message) {
+  std::string_view line = message.substr(0, message.find(nl));
+  return std::string(without_prefix(without_prefix(line, program_prefix), fatal_prefix));
+}
+
+// A repaired file this run has already written, under whatever name it is given again.
+class written_files {
+ public:
+  bool holds(const std::string& name) const {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0 && files_.count({st.st_dev, st.st_ino}) > 0;
+  }
+  void add(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) == 0)
+      files_.insert({st.st_dev, st.st_ino});
+  }
+
+ private:
+  std::set<std::pair<dev_t, ino_t>> files_;
+};
+
+// One file's run: its console block (on `block`, which -q silences) and its fatal message (on
+// `console`, naming the file when there are several).
+file_outcome run_one_file(const run_settings& s, bool several, written_files& written,
+                          std::ostream& block, std::ostream& console) {
+  file_outcome outcome;
+  outcome.filename = s.filename;
+  outcome.repaired_filename = s.repaired_filename;
+  try {
+    if (several) {
+      check_file_exists(s);
+      if (written.holds(s.repaired_filename))
+        throw fatal("cannot create '" + s.repaired_filename + "': this run has written it already");
+    }
+    run_settings_given(s, outcome, block);
+    written.add(s.repaired_filename);
+  } catch (const fatal_error& stop) {
+    block << std::flush;
+    const std::string_view message = stop.what();
+    console << (several ? naming_the_file(message, s.filename) : std::string(message))
+            << std::flush;
+    outcome.exit_status = exit_fatal;
+    outcome.refusal = reason_of(message);
+  }
+  return outcome;
+}
+
+std::string summary_line(const file_outcome& o) {
+  if (o.exit_status != exit_success)
+    return o.filename + ": not repaired: " + o.refusal;
+  return o.filename + ": " + o.repaired_filename + ", " + std::to_string(o.if_size) + " -> " +
+         std::to_string(o.of_size) + " bytes, " + std::to_string(o.polygons.before) + " -> " +
+         std::to_string(o.polygons.after) + " polygons";
+}
+
+int run_files(const start_up& start, std::ostream& console) {
+  std::ostream silent(nullptr);
+  std::ostream& block = start.quiet ? silent : console;
+  const bool several = start.runs.size() > 1;
+  written_files written;
+  std::vector<file_outcome> outcomes;
+  int worst = exit_success;
+  for (const run_settings& s : start.runs) {
+    if (several && !outcomes.empty())
+      block << nl;
+    outcomes.push_back(run_one_file(s, several, written, block, console));
+    worst = std::max(worst, outcomes.back().exit_status);
+  }
+  if (several) {
+    block << nl;
+    for (const file_outcome& o : outcomes)
+      console << summary_line(o) << nl;
+    console << std::flush;
+  }
+  return worst;
 }
 
 }  // namespace
@@ -166,15 +280,16 @@ int repair_in_memory(const run_settings& s, std::string input, output_unit& unit
 }
 
 int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console) {
+  start_up start;
   try {
-    start_up start = take_settings(args, replies, console);
-    if (!start.settings)
-      return start.exit_status;
-    return run_settings_given(*start.settings, console);
+    start = take_settings(args, replies, console);
   } catch (const fatal_error& stop) {
     console << stop.what() << std::flush;
     return exit_fatal;
   }
+  if (start.runs.empty())
+    return start.exit_status;
+  return run_files(start, console);
 }
 
 }  // namespace tilefuse

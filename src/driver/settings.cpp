@@ -102,25 +102,72 @@ bool file_exists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
-// Examines every argument but the file argument; false when the command line holds a fault.
-bool take_options(const std::vector<std::string>& args, std::size_t file_arg, run_settings& s,
-                  std::ostream& console) {
+// What each argument is: a file name, an option, the file name after "-o", or the "--" that
+// ends the options.
+enum class role { file, option, output_file, end_of_options };
+
+std::vector<role> argument_roles(const std::vector<std::string>& args) {
+  std::vector<role> roles;
+  bool options_ended = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (options_ended || arg.empty() || arg[0] != '-') {
+      roles.push_back(role::file);
+    } else if (arg == "--") {
+      roles.push_back(role::end_of_options);
+      options_ended = true;
+    } else if (arg == "-o" && i + 1 < args.size()) {
+      roles.push_back(role::option);
+      roles.push_back(role::output_file);
+      ++i;
+    } else {
+      roles.push_back(role::option);
+    }
+  }
+  return roles;
+}
+
+// Where the repaired files go: a name of its own (-o), a folder (--output-dir), or beside each
+// input.
+struct output_place {
+  std::optional<std::string> file;
+  std::optional<std::string> folder;
+};
+
+constexpr std::string_view output_dir_option = "--output-dir=";
+
+// Examines every option argument; false when the command line holds a fault.
+bool take_options(const std::vector<std::string>& args, const std::vector<role>& roles,
+                  run_settings& s, output_place& place, std::ostream& console) {
   bool error = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
-    if (i == file_arg)
+    if (roles[i] != role::option)
       continue;
     const std::string& arg = args[i];
     if (arg.size() < 2)
       return false;
     if (arg.size() == 2) {
-      if (arg[0] != '-')
-        return false;
       if (arg[1] == 'v') {
         s.verbose = true;
       } else if (arg[1] == 'r') {
         s.remove_mesh = true;
+      } else if (arg[1] == 'q') {
+        // taken before the banner
+      } else if (arg[1] == 'o' && i + 1 < args.size() && !args[i + 1].empty()) {
+        place.file = args[i + 1];
+      } else if (arg[1] == 'o') {
+        console << "Option -o needs the name of the repaired file" << nl;
+        error = true;
       } else {
         console << "Unrecognised option " << arg << nl;
+        error = true;
+      }
+      continue;
+    }
+    if (arg.starts_with(output_dir_option)) {
+      place.folder = arg.substr(output_dir_option.size());
+      if (place.folder->empty()) {
+        console << "Option --output-dir= needs the name of a folder" << nl;
         error = true;
       }
       continue;
@@ -145,6 +192,50 @@ bool take_options(const std::vector<std::string>& args, std::size_t file_arg, ru
     }
   }
   return !error;
+}
+
+// The faults of the output place that only the whole command line shows.
+bool output_place_fits(const output_place& place, std::size_t n_files, std::ostream& console) {
+  if (place.file && place.folder) {
+    console << "Options -o and --output-dir exclude each other" << nl;
+    return false;
+  }
+  if (place.file && n_files > 1) {
+    console << "Option -o takes one input file; --output-dir takes several" << nl;
+    return false;
+  }
+  return true;
+}
+
+std::string repaired_name_at(const std::string& completed_filename, const output_place& place) {
+  if (place.file)
+    return *place.file;
+  std::string name = repaired_name(completed_filename);
+  if (!place.folder)
+    return name;
+  const std::size_t slash = name.rfind('/');
+  std::string folder = *place.folder;
+  if (folder.back() != '/')
+    folder.push_back('/');
+  return folder + (slash == std::string::npos ? name : name.substr(slash + 1));
+}
+
+bool is_quiet(const std::vector<std::string>& args, const std::vector<role>& roles) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (roles[i] == role::option && args[i] == "-q")
+      return true;
+  }
+  return false;
+}
+
+start_up take_interactive_run(std::istream& replies, std::ostream& console) {
+  print_banner(console);
+  run_settings s;
+  take_interactive_settings(s, replies, console);
+  s.filename = complete_filename(s.filename);
+  check_file_exists(s);
+  s.repaired_filename = repaired_name(s.filename);
+  return {{s}, false, exit_success};
 }
 
 }  // namespace
@@ -204,41 +295,58 @@ std::string repaired_name(const std::string& completed_filename) {
   return completed_filename.substr(0, point) + "_r" + completed_filename.substr(point);
 }
 
-start_up take_settings(const std::vector<std::string>& args, std::istream& replies,
-                       std::ostream& console) {
-  print_banner(console);
-  run_settings s;
-  std::size_t file_arg = args.size();
-  if (args.empty()) {
-    take_interactive_settings(s, replies, console);
-  } else {
-    for (const std::string& arg : args) {
-      if (arg == "-h" || arg == "--help") {
-        print_usage(console);
-        return {std::nullopt, exit_success};
-      }
-      if (arg == "--version")
-        return {std::nullopt, exit_success};
-    }
-    for (std::size_t i = 0; i < args.size() && file_arg == args.size(); ++i) {
-      if (args[i].empty() || args[i][0] != '-')
-        file_arg = i;
-    }
-    if (file_arg == args.size()) {
-      print_usage(console);
-      return {std::nullopt, exit_usage};
-    }
-    s.filename = args[file_arg];
-  }
-  s.filename = complete_filename(s.filename);
+void check_file_exists(const run_settings& s) {
   if (!file_exists(s.filename))
     throw fatal("file '" + s.filename + "' does not exist.");
-  s.repaired_filename = repaired_name(s.filename);
-  if (!take_options(args, file_arg, s, console)) {
-    print_usage(console);
-    return {std::nullopt, exit_usage};
+}
+
+start_up take_settings(const std::vector<std::string>& args, std::istream& replies,
+                       std::ostream& console) {
+  if (args.empty())
+    return take_interactive_run(replies, console);
+  for (const std::string& arg : args) {
+    if (arg == "-h" || arg == "--help") {
+      print_banner(console);
+      print_usage(console);
+      return {{}, false, exit_success};
+    }
+    if (arg == "--version") {
+      print_banner(console);
+      return {{}, false, exit_success};
+    }
   }
-  return {s, exit_success};
+  const std::vector<role> roles = argument_roles(args);
+  const bool quiet = is_quiet(args, roles);
+  if (!quiet)
+    print_banner(console);
+  std::vector<std::string> filenames;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (roles[i] == role::file)
+      filenames.push_back(complete_filename(args[i]));
+  }
+  if (filenames.empty()) {
+    print_usage(console);
+    return {{}, quiet, exit_usage};
+  }
+  run_settings shared;
+  if (filenames.size() == 1) {
+    shared.filename = filenames.front();
+    check_file_exists(shared);
+  }
+  output_place place;
+  if (!take_options(args, roles, shared, place, console) ||
+      !output_place_fits(place, filenames.size(), console)) {
+    print_usage(console);
+    return {{}, quiet, exit_usage};
+  }
+  start_up start{{}, quiet, exit_success};
+  for (const std::string& filename : filenames) {
+    run_settings s = shared;
+    s.filename = filename;
+    s.repaired_filename = repaired_name_at(filename, place);
+    start.runs.push_back(s);
+  }
+  return start;
 }
 
 }  // namespace tilefuse

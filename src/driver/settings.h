@@ -14,7 +14,8 @@ inline constexpr std::string_view version_string = "tilefuse version 3 (November
 
 struct run_settings {
   std::string filename;             // the input, after completion
-  std::string repaired_filename;    // the file the run writes
+  std::string repaired_filename;    // the file the run writes (beside the input unless -o or
+                                    // --output-dir say where)
   std::int32_t m = 0;               // largest point count eligible for merging; 0 = no limit
   std::int32_t min_sep_toks = 2;    // least number of end-polygon words
   bool min_sep_toks_given = false;  // by -s or a reply; else the scan may fall back to 1
@@ -22,9 +23,11 @@ struct run_settings {
   bool verbose = false;
 };
 
-// How start-up ended: with settings to run on, or with a stop and its exit status.
+// How start-up ended: with the settings of each file to repair, in the order given (one from
+// the prompts), or with none and the exit status of the stop.
 struct start_up {
-  std::optional<run_settings> settings;
+  std::vector<run_settings> runs;
+  bool quiet = false;  // -q: only fatal messages and the summary lines
   int exit_status = 0;
 };
 
@@ -32,10 +35,16 @@ void print_banner(std::ostream& console);
 void print_usage(std::ostream& console);
 
 // Everything from the banner to the checked file names and options. `args` excludes the
-// program name. Prompts read `replies` when there are no arguments. A fatal stop on the way
-// (missing file, end of replies) is thrown as fatal_error.
+// program name. Prompts read `replies` when there are no arguments. Every argument that does
+// not begin with "-", and every one after "--", names a file. With one file a missing file is
+// a fatal stop here, reported before the options are examined; with several each file is
+// checked when its turn comes (check_file_exists). A fatal stop on the way (missing file, end
+// of replies) is thrown as fatal_error.
 start_up take_settings(const std::vector<std::string>& args, std::istream& replies,
                        std::ostream& console);
+
+// The fatal stop for a file that does not exist.
+void check_file_exists(const run_settings& s);
 
 // A free-form integer: an optional sign and decimal digits, ended by a blank, a comma, a slash
 // or the end of the text, after leading blanks. Nothing when unreadable or outside 32 bits.

@@ -13,7 +13,7 @@
 #include "engine/v3_engine.h"
 #include "param/fatal.h"
 #include "paths/path_test_support.h"
-#include "paths/superfluous_points.h"
+#include "queues/queue_from_tokens.h"
 #include "queues/strata.h"
 #include "reference/linear_search_engine.h"
 
@@ -293,14 +293,8 @@ engine_result run_engine(engine_function engine, const std::vector<std::string>&
                          std::int32_t m) {
   ps_path_queue q;
   init(q);
-  for (const std::string& text : polygons) {
-    ps_path* path = testing::path_from_text(text);
-    remove_superfluous_points_v2(*path);
-    if (path->n_points >= 3)
-      add_after_last(q, path);
-    else
-      testing::release(path);
-  }
+  for (const std::string& text : polygons)
+    add_cleaned_path(testing::path_from_text(text), q);
   engine_result result;
   std::ostringstream console;
   if (!is_empty(q)) {

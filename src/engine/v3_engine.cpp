@@ -65,6 +65,21 @@ bool same_point(const ps_point& p, const ps_point& q) {
   return p.x == q.x && p.y == q.y;
 }
 
+// Calls `work` on each point of the ring from its cursor, a batch at a time, the index's slots of
+// a batch's edges loaded before the batch is worked.
+template <typename Work>
+void for_each_point_in_batches(const ps_path& path, const edge_index& edges, Work work) {
+  ps_point* point = path.current;
+  for (std::int32_t done = 0; done < path.n_points; done += batch) {
+    const std::int32_t n = std::min(batch, path.n_points - done);
+    const ps_point* ahead = point;
+    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
+      edges.prefetch(ahead);
+    for (std::int32_t i = 0; i < n; ++i, point = point->next)
+      work(point);
+  }
+}
+
 // Every edge of every path of the group (the one in hand included) is in an index of edges, so
 // the search for a partner looks up the edges of the path in hand instead of comparing it with
 // every path. Among the paths that share an edge with it, the one taken is the one a walk over
@@ -101,6 +116,7 @@ class v3_engine {
   bool accepts(const candidate& c, bool& opposite);
   std::uint32_t find_partner(bool& opposite);
   void put_away();
+  void link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e);
   void append(ps_path_queue& queue);
   ps_path* unlink(std::uint32_t id);
   void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
@@ -147,14 +163,8 @@ void v3_engine::index_chain() {
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends[s];
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      const auto id = static_cast<std::uint32_t>(records.size());
-      records.push_back(path_record{.path = p, .queue = s, .before = e.last});
-      records.back().position = next_position++;
-      if (e.last != none)
-        records[e.last].after = id;
-      else
-        e.first = id;
-      e.last = id;
+      records.push_back(path_record{.path = p});
+      link_last(static_cast<std::uint32_t>(records.size() - 1), *s, e);
     }
   }
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
@@ -330,17 +340,22 @@ std::uint32_t v3_engine::find_partner(bool& opposite) {
   return none;
 }
 
-void v3_engine::append(ps_path_queue& queue) {
-  queue_ends& e = ends[&queue];
-  path_record& r = records[pp_id];
+// Makes the record the last of the queue's records, `e` being the queue's ends; the path itself
+// is not moved.
+void v3_engine::link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e) {
+  path_record& r = records[id];
   r.queue = &queue;
   r.position = next_position++;
   r.before = e.last;
   if (e.last != none)
-    records[e.last].after = pp_id;
+    records[e.last].after = id;
   else
-    e.first = pp_id;
-  e.last = pp_id;
+    e.first = id;
+  e.last = id;
+}
+
+void v3_engine::append(ps_path_queue& queue) {
+  link_last(pp_id, queue, ends[&queue]);
   add_after_last(queue, pp);
 }
 
@@ -394,33 +409,19 @@ void v3_engine::prefetch_edges(const ps_path& path) const {
 }
 
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
-  ps_point* point = path.current;
-  for (std::int32_t done = 0; done < path.n_points; done += batch) {
-    const std::int32_t n = std::min(batch, path.n_points - done);
-    ps_point* ahead = point;
-    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
-      edges.prefetch(ahead);
-    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
-      edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-        count_shared(a, b, 1);
-      });
-    }
-  }
+  for_each_point_in_batches(path, edges, [this, id](ps_point* point) {
+    edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+      count_shared(a, b, 1);
+    });
+  });
 }
 
 void v3_engine::unindex_edges(const ps_path& path) {
-  const ps_point* point = path.current;
-  for (std::int32_t done = 0; done < path.n_points; done += batch) {
-    const std::int32_t n = std::min(batch, path.n_points - done);
-    const ps_point* ahead = point;
-    for (std::int32_t i = 0; i < n; ++i, ahead = ahead->next)
-      edges.prefetch(ahead);
-    for (std::int32_t i = 0; i < n; ++i, point = point->next) {
-      edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
-        count_shared(a, b, -1);
-      });
-    }
-  }
+  for_each_point_in_batches(path, edges, [this](const ps_point* point) {
+    edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
+      count_shared(a, b, -1);
+    });
+  });
 }
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a

@@ -1,4 +1,10 @@
-// Constants shared by every component.
+// The param component, below every other: what every component may use.
+//
+//   nl (the line end written inside text)                         param/param.h
+//   exit_status, fatal_error, fatal                               param/fatal.h
+//   show_now, mark_as_terminal, is_terminal                       param/console.h
+//
+// Only nl is defined here: the others are included where they are used.
 #pragma once
 
 namespace tilefuse {

@@ -15,6 +15,31 @@ void start(form_polygon& polygon, token_position at) {
   polygon.from = at;
 }
 
+// "x y word" from `here`, with `here` moved past the word, which `w` holds.
+bool read_point(const token_list& list, token_position& here, const token& word, token& x, token& y,
+                token& w) {
+  return list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
+         list.next_token(here, w) && tok_eq_tok(w, word);
+}
+
+// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
+// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
+                          form_polygon& polygon) {
+  std::optional<std::string> text =
+      value ? decimal_text(*value, coordinate_width) : std::optional<std::string>();
+  if (!text) {
+    polygon.fits = false;
+    text = "0";
+  }
+  polygon.computed.push_back(std::move(*text));
+  token t;
+  t.text = polygon.computed.back();
+  t.kind = number_token;
+  t.line_number = line_number;
+  return t;
+}
+
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
 // operand as written, else the exact sum written as a decimal.
 token coordinate(const operand_sum& sum, const std::vector<token>& operands,
@@ -36,18 +61,7 @@ token coordinate(const operand_sum& sum, const std::vector<token>& operands,
     std::optional<exact_decimal> operand = read_exact_decimal(operands[i].text);
     total = operand ? add_times(*total, sum.factors[i], *operand) : std::nullopt;
   }
-  std::optional<std::string> text =
-      total ? decimal_text(*total, coordinate_width) : std::optional<std::string>();
-  if (!text) {
-    polygon.fits = false;
-    text = "0";
-  }
-  polygon.computed.push_back(std::move(*text));
-  token t;
-  t.text = polygon.computed.back();
-  t.kind = number_token;
-  t.line_number = operands.empty() ? -1 : operands.front().line_number;
-  return t;
+  return computed_coordinate(total, operands.empty() ? -1 : operands.front().line_number, polygon);
 }
 
 }  // namespace
@@ -86,8 +100,7 @@ bool read_form_polygon(const token_list& list, token_position& at, const closing
   token x;
   token y;
   token t;
-  if (!list.next_token(here, x) || !is_number(x) || !list.next_token(here, y) || !is_number(y) ||
-      !list.next_token(here, t) || !tok_eq_tok(t, form.moveto))
+  if (!read_point(list, here, form.moveto, x, y, t))
     return false;
   polygon.coordinates.push_back(x);
   polygon.coordinates.push_back(y);
@@ -102,9 +115,8 @@ bool read_form_polygon(const token_list& list, token_position& at, const closing
     polygon.coordinates.push_back(x);
     polygon.coordinates.push_back(y);
   }
-  if (polygon.coordinates.size() < 4 || !list.next_token(here, x) || !is_number(x) ||
-      !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
-      !tok_eq_tok(t, form.moveto) || !list.next_token(here, t) || !tok_eq_tok(t, form.fill))
+  if (polygon.coordinates.size() < 4 || !read_point(list, here, form.moveto, x, y, t) ||
+      !list.next_token(here, t) || !tok_eq_tok(t, form.fill))
     return false;
   polygon.last_line = t.line_number;
   polygon.to = at = here;
@@ -133,28 +145,15 @@ bool read_form_polygon(const token_list& list, token_position& at, const relativ
   std::optional<exact_decimal> py = read_exact_decimal(y.text);
   token_position end = here;
   std::size_t n_points = 1;
-  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
-         list.next_token(here, t) && tok_eq_tok(t, form.rlineto)) {
+  while (read_point(list, here, form.rlineto, x, y, t)) {
     end = here;
     ++n_points;
     std::optional<exact_decimal> dx = read_exact_decimal(x.text);
     std::optional<exact_decimal> dy = read_exact_decimal(y.text);
     px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
     py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
-    for (const std::optional<exact_decimal>& value : {px, py}) {
-      std::optional<std::string> text =
-          value ? decimal_text(*value, coordinate_width) : std::optional<std::string>();
-      if (!text) {
-        polygon.fits = false;
-        text = "0";
-      }
-      polygon.computed.push_back(std::move(*text));
-      token c;
-      c.text = polygon.computed.back();
-      c.kind = number_token;
-      c.line_number = x.line_number;
-      polygon.coordinates.push_back(c);
-    }
+    polygon.coordinates.push_back(computed_coordinate(px, x.line_number, polygon));
+    polygon.coordinates.push_back(computed_coordinate(py, x.line_number, polygon));
   }
   if (n_points < 3)
     return false;
@@ -204,15 +203,13 @@ bool read_points(const token_list& list, token_position& at, const framed_form& 
   token x;
   token y;
   token t;
-  if (!list.next_token(here, x) || !is_number(x) || !list.next_token(here, y) || !is_number(y) ||
-      !list.next_token(here, t) || !tok_eq_tok(t, form.moveto))
+  if (!read_point(list, here, form.moveto, x, y, t))
     return false;
   polygon.coordinates.push_back(x);
   polygon.coordinates.push_back(y);
   polygon.last_line = t.line_number;
   token_position end = here;
-  while (list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
-         list.next_token(here, t) && tok_eq_tok(t, form.lineto)) {
+  while (read_point(list, here, form.lineto, x, y, t)) {
     polygon.coordinates.push_back(x);
     polygon.coordinates.push_back(y);
     polygon.last_line = t.line_number;
@@ -225,8 +222,7 @@ bool read_points(const token_list& list, token_position& at, const framed_form& 
     end = here;
     polygon.last_line = t.line_number;
     token_position after_move = here;
-    if (list.next_token(after_move, x) && is_number(x) && list.next_token(after_move, y) &&
-        is_number(y) && list.next_token(after_move, t) && tok_eq_tok(t, form.moveto)) {
+    if (read_point(list, after_move, form.moveto, x, y, t)) {
       token_position next = after_move;
       if (list.next_token(next, t) && in(form.fills, t)) {
         end = after_move;
@@ -243,8 +239,7 @@ bool points_begin(const token_list& list, token_position at, const framed_form& 
   token x;
   token y;
   token t;
-  return list.next_token(at, x) && is_number(x) && list.next_token(at, y) && is_number(y) &&
-         list.next_token(at, t) && tok_eq_tok(t, form.moveto);
+  return read_point(list, at, form.moveto, x, y, t);
 }
 
 // Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and

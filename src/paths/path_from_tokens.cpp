@@ -86,7 +86,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, tok
   token x_token;
   token y_token;
   while (at < to && list.next_token(at, x_token)) {
-    if (x_token.kind != number_token)
+    if (!is_number(x_token))
       continue;
     if (!list.next_token(at, y_token))
       break;  // a lone x at the very end of the list makes no point
@@ -100,7 +100,7 @@ std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, tok
 std::optional<unusable_coordinate> tokens_to_ps_path(std::span<const token> tokens, ps_path& path) {
   path_builder builder(path);
   for (std::size_t i = 0; i < tokens.size(); ++i) {
-    if (tokens[i].kind != number_token)
+    if (!is_number(tokens[i]))
       continue;
     if (i + 1 == tokens.size())
       break;

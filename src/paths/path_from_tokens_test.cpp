@@ -11,7 +11,6 @@ namespace tilefuse {
 namespace {
 
 using testing::end_of;
-using testing::release;
 using testing::ring_is_closed;
 using testing::ring_text;
 

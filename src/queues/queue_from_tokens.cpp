@@ -32,6 +32,13 @@ std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps
   }
   tally.points += path->n_points;
   tally.paths += 1;
+  add_cleaned_path(path, queue);
+  return std::nullopt;
+}
+
+}  // namespace
+
+void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
   if (path->n_points > 0)
     remove_superfluous_points_v2(*path);
   if (path->n_points >= 3) {
@@ -40,10 +47,7 @@ std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps
     destroy(*path);
     delete path;
   }
-  return std::nullopt;
 }
-
-}  // namespace
 
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,
                                                            token_position first, token_position end,

@@ -31,4 +31,8 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
                                                            ps_path_queue& queue, bool report,
                                                            std::ostream& console);
 
+// Cleans `path` (made by tokens_to_ps_path, owned by the caller until now) and appends it to
+// `queue` when it keeps 3 points or more; otherwise releases it.
+void add_cleaned_path(ps_path* path, ps_path_queue& queue);
+
 }  // namespace tilefuse

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "setup/sfm_setup.h"
-#include "tokens/output_unit.h"
+#include "support/written_text.h"
 
 namespace tilefuse {
 namespace {
@@ -59,13 +59,6 @@ TEST(ColourFillMacro, EndWordsThatOnlyCloseAndFill) {
   }
 }
 
-std::string written(const std::vector<token>& tokens) {
-  output_unit unit;
-  for (const token& t : tokens)
-    write_token(t, unit);
-  return unit.buffered();
-}
-
 TEST(ColourFillMacro, DefinitionHoldsTheEndWordsOnOneLine) {
   std::vector<token> t = tokenize("m l h f?", 7);
   t[3].text.remove_suffix(1);
@@ -73,7 +66,7 @@ TEST(ColourFillMacro, DefinitionHoldsTheEndWordsOnOneLine) {
   const drawing_tokens dt{t[0], t[1], t[2], {t[3]}};
   const std::vector<token> chain = colour_fill_definition_chain(dt);
   EXPECT_EQ(
-      written(chain),
+      testing::written_text(chain),
       " {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def\n");
   for (const token& word : chain) {
     EXPECT_EQ(word.line_number, -1);
@@ -89,7 +82,7 @@ TEST(ColourFillMacro, TheFilesOwnCopyOfTheDefinitionIsNative) {
       "def\n");
   std::ostringstream console;
   sfm_result sfm = sfm_setup(list, colour_fill_definition_chain(dt), false, console);
-  EXPECT_EQ(written(sfm.sfm_macro),
+  EXPECT_EQ(testing::written_text(sfm.sfm_macro),
             "/sfmx {closepath false upath h f gsave 0 setlinewidth [] 0 setdash ustroke grestore} "
             "bind def\n");
   ASSERT_TRUE(sfm.sfm_start_locator);

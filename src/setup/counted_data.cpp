@@ -4,6 +4,8 @@
 #include <functional>
 #include <string_view>
 
+#include "tokens/token_text.h"
+
 namespace tilefuse {
 namespace {
 
@@ -16,9 +18,7 @@ bool is_delimiter(char c) {
 
 // Whether a token's text ends at `at`: at the end, or before a delimiter or a line end.
 bool text_ends_at(std::string_view text, std::size_t at) {
-  if (at == text.size() || is_delimiter(text[at]))
-    return true;
-  return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n';
+  return at == text.size() || ends_text(text.data() + at, text.data() + text.size());
 }
 
 // Where the text that ends at or after `at` begins: after the delimiter before it, or `from`.

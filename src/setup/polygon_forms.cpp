@@ -41,6 +41,21 @@ bool only_fills(const word_meaning& m) {
          });
 }
 
+using word_counts = std::map<std::vector<std::string_view>, std::int64_t>;
+
+// The words counted most often, the first in the map's order among equals.
+std::optional<std::vector<std::string_view>> most_frequent(const word_counts& counts) {
+  std::optional<std::vector<std::string_view>> best;
+  std::int64_t best_count = 0;
+  for (const auto& [words, count] : counts) {
+    if (count > best_count) {
+      best = words;
+      best_count = count;
+    }
+  }
+  return best;
+}
+
 class form_learner {
  public:
   explicit form_learner(const token_list& list)
@@ -75,17 +90,16 @@ class form_learner {
       form.out = standalone_out_words(
           form.procedure.fills ? std::vector<token>{standalone(fill_)} : form.end_words,
           form.defined_before);
-      form.fill_macro_fits = std::ranges::all_of(
-          form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
+      form.fill_macro_fits = fill_macro_fits(form.out);
       forms.procedures.push_back(std::move(form));
     }
+    const bool path_words_of_the_file =
+        moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath";
     const bool path_words_once = all_defined_once({moveto_, lineto_, closepath_});
-    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath" &&
-        fill_.text != "fill" && path_words_once && defined_once(fill_))
+    if (path_words_of_the_file && fill_.text != "fill" && path_words_once && defined_once(fill_))
       forms.closing_moveto =
           closing_moveto_form{moveto_, lineto_, closepath_, fill_, out_words({fill_})};
-    if (moveto_.text != "moveto" && lineto_.text != "lineto" && closepath_.text != "closepath" &&
-        path_words_once)
+    if (path_words_of_the_file && path_words_once)
       forms.framed = framed();
     forms.relative = relative();
     return forms;
@@ -109,14 +123,13 @@ class form_learner {
     form.moveto = moveto_;
     form.rlineto = rlineto;
     form.out = standalone_out_words(form.end_words, form.defined_before);
-    form.fill_macro_fits = std::ranges::all_of(
-        form.out.further_end_words, [&](const token& w) { return only_fills(meaning(w.text)); });
+    form.fill_macro_fits = fill_macro_fits(form.out);
     return form;
   }
 
   // The words that most often follow `word` (where a word follows it) up to the first that fills.
   std::optional<std::vector<std::string_view>> most_frequent_filling_words(const token& word) {
-    std::map<std::vector<std::string_view>, std::int64_t> counts;
+    word_counts counts;
     token_position at = list_.front();
     token t;
     while (list_.next_token(at, t)) {
@@ -125,15 +138,7 @@ class form_learner {
           ++counts[*words];
       }
     }
-    std::optional<std::vector<std::string_view>> best;
-    std::int64_t best_count = 0;
-    for (const auto& [words, count] : counts) {
-      if (count > best_count) {
-        best = words;
-        best_count = count;
-      }
-    }
-    return best;
+    return most_frequent(counts);
   }
 
  private:
@@ -187,9 +192,15 @@ class form_learner {
   struct candidate {
     std::string_view word;
     polygon_procedure procedure;
-    std::map<std::vector<std::string_view>, std::int64_t> end_word_counts;
+    word_counts end_word_counts;
     std::optional<std::vector<std::string_view>> best_end_words;
   };
+
+  // Whether the fill macro fills as the out words' end words would.
+  bool fill_macro_fits(const drawing_tokens& out) {
+    return std::ranges::all_of(out.further_end_words,
+                               [&](const token& w) { return only_fills(meaning(w.text)); });
+  }
 
   const word_meaning& meaning(std::string_view word) {
     auto found = meanings_.find(word);
@@ -345,7 +356,7 @@ class form_learner {
     token_position at = list_.front();
     token t;
     while (list_.next_token(at, t)) {
-      if (t.kind == number_token) {
+      if (is_number(t)) {
         ++numbers_before;
         continue;
       }
@@ -363,15 +374,8 @@ class form_learner {
         ++c.end_word_counts[*words];
       }
     }
-    for (candidate& c : candidates_) {
-      std::int64_t best = 0;
-      for (const auto& [words, count] : c.end_word_counts) {
-        if (count > best) {
-          best = count;
-          c.best_end_words = words;
-        }
-      }
-    }
+    for (candidate& c : candidates_)
+      c.best_end_words = most_frequent(c.end_word_counts);
   }
 
   std::optional<std::vector<std::string_view>> filling_words(token_position at) {

@@ -85,7 +85,7 @@ class interpreter {
   bool take(const token& t) {
     if (filled_)
       return false;  // nothing may follow the fill
-    if (t.kind == number_token) {
+    if (is_number(t)) {
       std::optional<std::int64_t> n = whole_number(without_trailing_spaces(t.text));
       if (!n)
         return false;

@@ -24,24 +24,7 @@ std::span<const token> fill_macro_body() {
   return {chain.begin() + 1, close};
 }
 
-bool holds_fill_macro_body(const word_definition& procedure, const token_list& list) {
-  token_position at = procedure.body_from;
-  token t;
-  for (const token& expected : fill_macro_body()) {
-    if (at >= procedure.body_to || !list.next_token(at, t) || tok_neq_tok(t, expected))
-      return false;
-  }
-  return at == procedure.body_to;
-}
-
-// For a procedure that holds the body of the colour-keeping fill procedure, "closepath false
-// upath", the end words, then "gsave 0 setlinewidth [] 0 setdash ustroke grestore": the stretch of
-// the end words, [from, to).
-struct end_words_stretch {
-  token_position from;
-  token_position to;
-};
-
+// Whether the tokens from `at` on, before `to`, begin with `expected`; `at` moves past those read.
 bool starts_with(const token_list& list, token_position& at, token_position to,
                  std::span<const token> expected) {
   token t;
@@ -51,6 +34,19 @@ bool starts_with(const token_list& list, token_position& at, token_position to,
   }
   return true;
 }
+
+bool holds_fill_macro_body(const word_definition& procedure, const token_list& list) {
+  token_position at = procedure.body_from;
+  return starts_with(list, at, procedure.body_to, fill_macro_body()) && at == procedure.body_to;
+}
+
+// For a procedure that holds the body of the colour-keeping fill procedure, "closepath false
+// upath", the end words, then "gsave 0 setlinewidth [] 0 setdash ustroke grestore": the stretch of
+// the end words, [from, to).
+struct end_words_stretch {
+  token_position from;
+  token_position to;
+};
 
 std::optional<end_words_stretch> colour_fill_end_words(const word_definition& procedure,
                                                        const token_list& list) {

@@ -6,7 +6,7 @@
 namespace tilefuse {
 namespace {
 
-std::string fit(std::string text, int width) {
+std::string fit(const std::string& text, int width) {
   if (static_cast<int>(text.size()) > width)
     return std::string(static_cast<std::size_t>(width), '*');
   return std::string(static_cast<std::size_t>(width) - text.size(), ' ') + text;

@@ -15,11 +15,14 @@ constexpr std::array<bool, 256> delimiters = make_delimiters();
 
 }  // namespace
 
+bool ends_text(const char* p, const char* end) {
+  return delimiters[static_cast<unsigned char>(*p)] &&
+         (*p != '\r' || (p + 1 < end && p[1] == '\n'));
+}
+
 const char* plain_text_end(const char* p, const char* end) {
-  for (; p < end; ++p) {
-    if (delimiters[static_cast<unsigned char>(*p)] && (*p != '\r' || (p + 1 < end && p[1] == '\n')))
-      break;
-  }
+  while (p < end && !ends_text(p, end))
+    ++p;
   return p;
 }
 

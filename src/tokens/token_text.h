@@ -27,6 +27,9 @@ inline const char* token_text_end(const char* p, const char* end, bool& is_numbe
 // Where the text from `p` ends by the plain rule.
 const char* plain_text_end(const char* p, const char* end);
 
+// Whether the byte at `p`, before `end`, ends a text by the plain rule.
+bool ends_text(const char* p, const char* end);
+
 inline bool is_number_text(const char* p, const char* end) {
   return string_is_num(std::string_view(p, static_cast<std::size_t>(end - p)));
 }

@@ -115,7 +115,7 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
   for (const auto& [what, reason] : cases) {
     SCOPED_TRACE(reason);
     scratch_folder folder;
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     write_bytes(dir / "fig.eps", two_squares);
     const fs::path repaired = dir / "fig_r.eps";
     if (what == blocker::folder)
@@ -196,7 +196,7 @@ TEST_F(BadInput, AStoppedRunLeavesNoRepairedFile) {
     for (const bool earlier_file : {false, true}) {
       SCOPED_TRACE(std::string(c.what) + (earlier_file ? ", over an earlier file" : ""));
       scratch_folder folder;
-      const fs::path dir = folder.path();
+      const fs::path& dir = folder.path();
       write_bytes(dir / "fig.eps", c.input);
       std::vector<std::string> left = {"fig.eps"};
       if (earlier_file) {

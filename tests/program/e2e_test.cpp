@@ -12,31 +12,17 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "support/e2e_case_support.h"
+#include "support/masked_clocks.h"
 #include "support/program_test_support.h"
 #include "support/written_back.h"
 
 namespace {
 
 using namespace tilefuse::testing;
-
-// The clock fields of every processing comment, which differ from run to run; the rest of the
-// line, the field widths included, must still match.
-std::string mask_processing_time(const std::string& text) {
-  static const std::regex clock(
-      R"((%%Processed by [^\n]* at )\d\d:\d\d on \d\d/\d\d/\d\d\d\d(?=\n|$))");
-  return std::regex_replace(text, clock, "$1HH:MM on DD/MM/YYYY");
-}
-
-// The elapsed time in its 8-column field with four decimals.
-std::string mask_elapsed_time(const std::string& text) {
-  static const std::regex elapsed(R"(Processing completed in [ 0-9]{2}[0-9]\.[0-9]{4} seconds\.)");
-  return std::regex_replace(text, elapsed, "Processing completed in   X.XXXX seconds.");
-}
 
 std::vector<std::string> case_names() {
   std::vector<std::string> names;

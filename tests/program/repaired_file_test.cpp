@@ -105,7 +105,7 @@ TEST(RepairedFile, WhatStandsInItsPlaceIsReplacedNotWrittenThrough) {
   for (const auto& [what, description] : cases) {
     SCOPED_TRACE(description);
     scratch_folder folder;
-    const fs::path dir = folder.path();
+    const fs::path& dir = folder.path();
     const fs::path repaired = dir / "fig_r.eps";
     write_bytes(dir / "fig.eps", input);
     std::vector<std::string> left = {"fig.eps", "fig_r.eps"};
