@@ -28,23 +28,9 @@ tables=${TABLES:-floor geos}
 limit=${TIMEOUT:-1800}
 build_dir=${BUILD_DIR:-$repo/build-bench}
 
-[ -x /usr/bin/time ] || { echo "bench: /usr/bin/time is missing (apt-get install time)" >&2; exit 1; }
-
-if [ $# -ge 1 ]; then
-  dir=$1
-  mkdir -p "$dir"
-else
-  dir=$(mktemp -d)
-  trap 'rm -rf "$dir"' EXIT
-fi
-
-# Builds quietly; the build's messages are shown only when it fails.
-build() {
-  if ! "$@" >"$dir/build.log" 2>&1; then
-    cat "$dir/build.log" >&2
-    exit 1
-  fi
-}
+# shellcheck source=bench/common.sh
+. "$repo/bench/common.sh"
+need_time
 
 build cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release -DTILEFUSE_BENCH=ON \
   -DTILEFUSE_TESTS=OFF

@@ -12,13 +12,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 sizes=${SIZES:-25 50 100 200}
 kinds=${KINDS:-surface mesh scatter}
 
-if [ $# -ge 1 ]; then
-  dir=$1
-  mkdir -p "$dir"
-else
-  dir=$(mktemp -d)
-  trap 'rm -rf "$dir"' EXIT
-fi
+# shellcheck source=bench/common.sh
+. "$repo/bench/common.sh"
 
 # One run.sh table per size; its rows give kind (column 1), wall seconds (3) and RSS/input (8).
 for size in $sizes; do
