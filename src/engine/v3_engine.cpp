@@ -39,7 +39,8 @@ struct path_record {
   std::uint32_t position = 0;       // grows with every append, so it orders each queue
   std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
   std::uint32_t search = 0;         // the last search that took it as a candidate
-  std::int8_t side = side_unknown;  // sign of its area; kept until its ring changes
+  std::int8_t side = side_unknown;  // sign of its area, once `area` is known
+  __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
 
 // A path that shares an edge with the path in hand, and the first edge of pp that it shares.
@@ -56,9 +57,16 @@ struct queue_ends {
   std::uint32_t last = none;
 };
 
-std::int8_t side_of(const ps_path& path) {
-  const __int128 area = twice_signed_area(path);
+std::int8_t sign_of(__int128 area) {
   return static_cast<std::int8_t>((area > 0) - (area < 0));
+}
+
+// The area is worked out once a ring is first tested and then carried through its merges.
+void know_side(path_record& r) {
+  if (r.side != side_unknown)
+    return;
+  r.area = twice_signed_area(*r.path);
+  r.side = sign_of(r.area);
 }
 
 bool same_point(const ps_point& p, const ps_point& q) {
@@ -124,6 +132,7 @@ class v3_engine {
   void index_edges(ps_path& path, std::uint32_t id);
   void unindex_edges(const ps_path& path);
   void merge_with(std::uint32_t partner, bool opposite);
+  static void join_areas(path_record& joined, const path_record& partner, bool opposite);
   [[noreturn]] void collapse();
 
   ps_path_queue& q;
@@ -313,10 +322,8 @@ bool v3_engine::accepts(const candidate& c, bool& opposite) {
       start = start->next;
   }
   opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
-  if (r.side == side_unknown)
-    r.side = side_of(*r.path);
-  if (records[pp_id].side == side_unknown)
-    records[pp_id].side = side_of(*pp);
+  know_side(r);
+  know_side(records[pp_id]);
   const std::int8_t sa = records[pp_id].side;
   const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
   if (sa != 0 && sb != 0 && sa != sb)
@@ -441,7 +448,7 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   if (pp->n_points < 3)
     collapse();
   index_edges(*pp, pp_id);
-  records[pp_id].side = side_unknown;
+  join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -451,6 +458,18 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
   append(*tmp_path_queue);
+}
+
+// The joined ring's edges are the two rings' edges but the common one, taken once in each
+// direction, and a dropped superfluous point spans a triangle of no area: so the joined area is
+// the sum of the two, the partner's turned round when its ring was. Exact in 128 bits.
+void v3_engine::join_areas(path_record& joined, const path_record& partner, bool opposite) {
+  if (joined.side == side_unknown || partner.side == side_unknown) {
+    joined.side = side_unknown;
+    return;
+  }
+  joined.area += opposite ? partner.area : -partner.area;
+  joined.side = sign_of(joined.area);
 }
 
 // The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps
