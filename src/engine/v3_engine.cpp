@@ -131,6 +131,9 @@ class v3_engine {
   void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
   void unindex_edges(const ps_path& path);
+  void index_edge(ps_point* point);
+  void unindex_edge(const ps_point* point);
+  void clean_up_joined_ring();
   void merge_with(std::uint32_t partner, bool opposite);
   static void join_areas(path_record& joined, const path_record& partner, bool opposite);
   [[noreturn]] void collapse();
@@ -153,6 +156,8 @@ class v3_engine {
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
+  std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
+  std::vector<const ps_point*> released;  // points the clean-up released
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -431,23 +436,41 @@ void v3_engine::unindex_edges(const ps_path& path) {
   });
 }
 
+void v3_engine::index_edge(ps_point* point) {
+  edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+    count_shared(a, b, 1);
+  });
+}
+
+void v3_engine::unindex_edge(const ps_point* point) {
+  edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
+    count_shared(a, b, -1);
+  });
+}
+
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
-// larger one moves up to the stratum of its count and waits its turn. Both rings leave the index
-// before the merge relinks and releases their points, and the joined ring enters it after the
-// clean-up.
+// larger one moves up to the stratum of its count and waits its turn. Only the edges the merge
+// changes leave the index: the partner's (its ring may turn round, and they change owner), the
+// common edge and the edge before it on pp's ring; the rest of pp's ring keeps its entries.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
   unindex_edges(*pp2);
-  unindex_edges(*pp);
+  ps_point* const joint = pp->current->previous;
+  unindex_edge(joint);
+  unindex_edge(pp->current);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
   }
+  // pp2's cursor starts the common edge, and the merge releases it.
+  unindexed.assign(1, joint);
+  ps_point* point = pp2->current->next;
+  for (std::int32_t i = 1; i < pp2->n_points; ++i, point = point->next)
+    unindexed.push_back(point);
   merge_postscript_paths(pp, pp2);
-  remove_superfluous_points_v2(*pp);
+  clean_up_joined_ring();
   if (pp->n_points < 3)
     collapse();
-  index_edges(*pp, pp_id);
   join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
@@ -458,6 +481,28 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
   append(*tmp_path_queue);
+}
+
+// Drops the joined ring's superfluous points, taking each changed edge out of the index first;
+// then enters every edge of the ring that is not in it.
+void v3_engine::clean_up_joined_ring() {
+  released.clear();
+  remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
+    if (edges.contains(p)) {
+      unindex_edge(p);
+      unindexed.push_back(p);
+    }
+    if (edges.contains(c))
+      unindex_edge(c);
+    released.push_back(c);
+  });
+  if (pp->n_points < 3)
+    return;
+  std::sort(released.begin(), released.end());
+  for (ps_point* p : unindexed) {
+    if (!std::binary_search(released.begin(), released.end(), p))
+      index_edge(p);
+  }
 }
 
 // The joined ring's edges are the two rings' edges but the common one, taken once in each
