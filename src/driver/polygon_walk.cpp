@@ -28,8 +28,15 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
 class walk {
  public:
   walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
-       output_unit& unit, std::ostream& console)
-      : list_(list), data_(list), dt_(dt), out_dt_(out_dt), m_(m), unit_(unit), console_(console) {}
+       output_unit& unit, std::ostream& console, group_watch* watch)
+      : list_(list),
+        data_(list),
+        dt_(dt),
+        out_dt_(out_dt),
+        m_(m),
+        unit_(unit),
+        console_(console),
+        watch_(watch) {}
 
   polygon_counts run();
 
@@ -48,6 +55,7 @@ class walk {
   std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
+  group_watch* watch_;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -144,11 +152,15 @@ void walk::process_group(token_position end, std::int32_t polygons) {
     purge(list_, list_.front(), end, unit_);
     counts_.after += polygons;
   } else {
+    if (watch_)
+      watch_->queued(list_.front(), end, ppq);
     if (ppq.n_paths >= 2)
       merge_group(ppq);
     unit_.put(' ');
     counts_.after += ppq.n_paths;
     output(ppq, out_dt_, unit_);
+    if (watch_)
+      watch_->written(ppq);
   }
   list_.set_front(end);
 }
@@ -157,8 +169,8 @@ void walk::process_group(token_position end, std::int32_t polygons) {
 
 polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
-                               std::ostream& console) {
-  return walk(list, dt, out_dt, m, unit, console).run();
+                               std::ostream& console, group_watch* watch) {
+  return walk(list, dt, out_dt, m, unit, console, watch).run();
 }
 
 }  // namespace tilefuse

@@ -89,10 +89,12 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
 // when those find nothing either, the scan's refusal stands.
 polygon_counts repair_with_forms(token_list& list, const run_settings& s,
                                  const fatal_error& refusal, output_unit& unit,
-                                 std::ostream& console) {
+                                 std::ostream& console, group_watch* watch) {
   std::optional<polygon_forms> forms = forms_of_own_words(list, console);
   if (!forms)
     throw refusal;
+  if (watch)
+    watch->walks_forms();
   std::optional<std::string_view> fill_macro;
   if (s.remove_mesh)
     fill_macro = put_fill_macro(list, sfm_setup(list, s.verbose, console), unit);
@@ -119,8 +121,8 @@ struct repair_result {
   polygon_counts polygons;
 };
 
-repair_result repair(run_settings s, int input_fd, output_unit& unit, std::ostream& console) {
-  token_list list = tokenize_file(input_fd, console);
+repair_result repair(run_settings s, token_list list, output_unit& unit, std::ostream& console,
+                     group_watch* watch = nullptr) {
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
@@ -128,14 +130,14 @@ repair_result repair(run_settings s, int input_fd, output_unit& unit, std::ostre
   try {
     dt = scan_drawing_tokens(list, s, console);
   } catch (const fatal_error& refusal) {
-    const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console);
+    const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
     return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
     set_up_fill_macro(list, out_dt, s.verbose, unit, console);
   console << nl;
-  const polygon_counts polygons = walk_token_list(list, dt, out_dt, s.m, unit, console);
+  const polygon_counts polygons = walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
   return {static_cast<std::int64_t>(list.text().size()), polygons};
 }
 
@@ -158,7 +160,7 @@ void run_settings_given(const run_settings& s, file_outcome& outcome, std::ostre
   const std::int64_t cs = clock_milliseconds();
   repair_result result;
   try {
-    result = repair(s, input.get(), unit, console);
+    result = repair(s, tokenize_file(input.get(), console), unit, console);
     unit.flush();
   } catch (const std::bad_alloc&) {
     throw fatal("out of memory; no repaired file was written.");
@@ -265,6 +267,17 @@ int run_files(const start_up& start, std::ostream& console) {
 }
 
 }  // namespace
+
+int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
+                     std::ostream& console, group_watch* watch) {
+  try {
+    repair(s, token_list(std::move(input)), unit, console, watch);
+    return exit_success;
+  } catch (const fatal_error& stop) {
+    console << stop.what() << std::flush;
+    return exit_fatal;
+  }
+}
 
 int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console) {
   start_up start;

@@ -5,10 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "driver/polygon_walk.h"
+#include "driver/settings.h"
+#include "tokens/output_unit.h"
+
 namespace tilefuse {
 
 // Runs the program on `args` (the program name excluded) and returns the exit status. Prompts
 // read `replies`; all messages go to `console`.
 int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console);
+
+// Repairs `input`, held in memory, into `unit` as a run repairs its input file with the settings
+// `s` (their file names are not used): from the leading comments to the end of the walk, whose
+// groups `watch` may look on. Returns exit_success, or exit_fatal after printing the fatal stop.
+int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
+                     std::ostream& console, group_watch* watch = nullptr);
 
 }  // namespace tilefuse

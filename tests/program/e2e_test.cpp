@@ -82,22 +82,6 @@ const std::string masked_processing_comment =
     "%%Processed by tilefuse version 3 (November 2011) with m =        0 at HH:MM on "
     "DD/MM/YYYY\n";
 
-// Each line without its trailing spaces and with a line feed alone as its line end. The last
-// stretch of `text` has no line end: at the end of the file it gets one (and is lost when
-// blank); before a group it runs on into the group, whose leading spaces are not kept.
-std::string as_written_back(const std::string& text, bool ends_file) {
-  std::string result;
-  std::size_t start = 0;
-  for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    result += line_as_written_back(text.substr(start, end - start)) + '\n';
-  }
-  std::string rest = text.substr(start);
-  rest = rest.substr(0, rest.find_last_not_of(' ') + 1);
-  if (ends_file && !rest.empty())
-    rest += '\n';
-  return result + rest;
-}
-
 // The line ends of a group's last token, blank lines folded in, go with the group.
 std::string without_leading_line_ends(const std::string& text) {
   return text.substr(std::min(text.find_first_not_of('\n'), text.size()));

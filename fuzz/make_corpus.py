@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Makes the seed corpus from the test fixtures: each seed is one settings byte (see
+settings_for in pipeline_check.h) followed by an input file, a cut of a figure, or random tiles
+(settings bit 7, see polygons_text)."""
+import pathlib
+import random
+import shutil
+
+root = pathlib.Path(__file__).resolve().parent.parent
+corpus = root / "fuzz" / "corpus" / "seeds"
+
+# Settings bytes: m from bits 0-2, min_sep_toks from bits 3-4, -r bit 5, -v bit 6.
+option_bytes = {"-r": 0x20, "-v": 0x40, "-rv": 0x60, "-m3": 0x04, "-m40": 0x07, "-s1": 0x10}
+
+
+def settings_byte(case):
+    args = case / "args"
+    words = args.read_text().split() if args.exists() else []
+    byte = 0
+    for word in words:
+        byte |= option_bytes.get(word, 0)
+    return byte
+
+
+def figure_cut(text):
+    """The head of the figure, a stretch from its middle and its tail: prologue, polygons and
+    trailer in a few kilobytes."""
+    lines = text.splitlines(keepends=True)
+    middle = len(lines) // 2
+    return "".join(lines[:60] + lines[middle:middle + 120] + lines[-5:])
+
+
+if corpus.exists():
+    shutil.rmtree(corpus)
+corpus.mkdir(parents=True)
+for case in sorted((root / "tests" / "e2e").iterdir()):
+    source = case / "input.eps"
+    if source.exists():
+        data = bytes([settings_byte(case)]) + source.read_bytes()
+        (corpus / f"e2e_{case.name}").write_bytes(data)
+for i, figure in enumerate(sorted((root / "tests" / "figures").glob("*.eps"))):
+    cut = figure_cut(figure.read_text(encoding="latin-1")).encode("latin-1")
+    byte = 0x20 if i % 2 else 0x00
+    (corpus / f"figure_{figure.stem}").write_bytes(bytes([byte]) + cut)
+rng = random.Random(7)
+for i, byte in enumerate([0x80, 0x80, 0x83, 0x84, 0xa0, 0xc0, 0x90, 0x85]):
+    tiles = bytes(rng.randrange(256) for _ in range(rng.choice([16, 40, 100, 200])))
+    (corpus / f"tiles_{i}").write_bytes(bytes([byte]) + tiles)
