@@ -410,16 +410,17 @@ std::string outside_text(const token_list& list, const counted_data& data, std::
 
 // Everything after the processing comment; `from` is the list's front.
 std::string walk_fault(const run_settings& s, int status, std::string_view text, std::size_t from,
-                       const std::vector<group_seen>& groups, layout_check& check) {
+                       const std::vector<group_seen>& groups, bool mesh_left, layout_check& check) {
   token_list list{std::string(text)};
   list.set_front({from, 1});
   list.condense_null_tokens();
   const counted_data data(list);
   const std::string_view out = check.out_;
   // Without a fill macro (when the end words fill inside a graphics state of their own, the mesh
-  // is left as it is) the paths are written with the group's own words.
+  // is left as it is and the run says so) the paths are written with the group's own words; the
+  // file's own text may then look like a fill macro's definition.
   std::optional<fill_macro> macro;
-  if (s.remove_mesh)
+  if (s.remove_mesh && !mesh_left)
     macro = take_fill_macro(text, from, out, check.at);
   std::size_t before = from;
   for (std::size_t k = 0; k < groups.size(); ++k) {
@@ -453,7 +454,8 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
 }
 
 std::string layout_fault(const run_settings& s, int status, std::string_view text,
-                         std::string_view out, const std::vector<group_seen>& groups) {
+                         std::string_view out, const std::vector<group_seen>& groups,
+                         bool mesh_left) {
   layout_check check(text, out);
   const std::size_t front = leading_comments_end(text);
   if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
@@ -466,7 +468,7 @@ std::string layout_fault(const run_settings& s, int status, std::string_view tex
                ? ""
                : "output follows a stop before the walk: " + excerpt(out.substr(check.at));
   }
-  return walk_fault(s, status, text, front, groups, check);
+  return walk_fault(s, status, text, front, groups, mesh_left, check);
 }
 
 // A coordinate in thousandths as the file writes it: "2", "2.5", "2.001".
@@ -629,7 +631,8 @@ std::string check_input(std::string_view input, check_tally& tally) {
 
   std::string fault = recorder.forms
                           ? forms_fault(s, text, unit.buffered())
-                          : layout_fault(s, status, text, unit.buffered(), recorder.groups);
+                          : layout_fault(s, status, text, unit.buffered(), recorder.groups,
+                                         console.str().find(mesh_left_line) != std::string::npos);
   tally.form_walks += recorder.forms;
   if (!fault.empty())
     fault += " (exit status " + std::to_string(status) + "; console ends " +

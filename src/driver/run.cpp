@@ -43,8 +43,7 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
                        output_unit& unit, std::ostream& console) {
   const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
   if (keeps_colours && end_words_may_save_the_graphics_state(list, out_dt)) {
-    console << "The end words fill inside a graphics state of their own; the mesh is left as it is."
-            << nl;
+    console << mesh_left_line << nl;
     return;
   }
   sfm_result sfm = keeps_colours

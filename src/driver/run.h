@@ -3,6 +3,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/polygon_walk.h"
@@ -10,6 +11,11 @@
 #include "tokens/output_unit.h"
 
 namespace tilefuse {
+
+// Printed where mesh removal cannot keep the fill colour, so the polygons keep the file's end
+// words.
+inline constexpr std::string_view mesh_left_line =
+    "The end words fill inside a graphics state of their own; the mesh is left as it is.";
 
 // Runs the program on `args` (the program name excluded) and returns the exit status. Prompts
 // read `replies`; all messages go to `console`.
