@@ -61,6 +61,17 @@ class edge_index {
     }
   }
 
+  // Whether the edge from `point` is in the index. An indexed point's `next` is as it was at
+  // insertion, so its entry lies in the run of the edge it now starts.
+  bool contains(const ps_point* point) const {
+    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
+         i = after(i)) {
+      if (slots_[i].point == point)
+        return true;
+    }
+    return false;
+  }
+
   std::size_t size() const { return count_; }
 
  private:

@@ -39,7 +39,8 @@ struct path_record {
   std::uint32_t position = 0;       // grows with every append, so it orders each queue
   std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
   std::uint32_t search = 0;         // the last search that took it as a candidate
-  std::int8_t side = side_unknown;  // sign of its area; kept until its ring changes
+  std::int8_t side = side_unknown;  // sign of its area, once `area` is known
+  __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
 
 // A path that shares an edge with the path in hand, and the first edge of pp that it shares.
@@ -56,9 +57,16 @@ struct queue_ends {
   std::uint32_t last = none;
 };
 
-std::int8_t side_of(const ps_path& path) {
-  const __int128 area = twice_signed_area(path);
+std::int8_t sign_of(__int128 area) {
   return static_cast<std::int8_t>((area > 0) - (area < 0));
+}
+
+// The area is worked out once a ring is first tested and then carried through its merges.
+void know_side(path_record& r) {
+  if (r.side != side_unknown)
+    return;
+  r.area = twice_signed_area(*r.path);
+  r.side = sign_of(r.area);
 }
 
 bool same_point(const ps_point& p, const ps_point& q) {
@@ -123,7 +131,11 @@ class v3_engine {
   void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
   void unindex_edges(const ps_path& path);
+  void index_edge(ps_point* point);
+  void unindex_edge(const ps_point* point);
+  void clean_up_joined_ring();
   void merge_with(std::uint32_t partner, bool opposite);
+  static void join_areas(path_record& joined, const path_record& partner, bool opposite);
   [[noreturn]] void collapse();
 
   ps_path_queue& q;
@@ -144,6 +156,8 @@ class v3_engine {
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
+  std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
+  std::vector<const ps_point*> released;  // points the clean-up released
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -313,10 +327,8 @@ bool v3_engine::accepts(const candidate& c, bool& opposite) {
       start = start->next;
   }
   opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
-  if (r.side == side_unknown)
-    r.side = side_of(*r.path);
-  if (records[pp_id].side == side_unknown)
-    records[pp_id].side = side_of(*pp);
+  know_side(r);
+  know_side(records[pp_id]);
   const std::int8_t sa = records[pp_id].side;
   const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
   if (sa != 0 && sb != 0 && sa != sb)
@@ -424,24 +436,42 @@ void v3_engine::unindex_edges(const ps_path& path) {
   });
 }
 
+void v3_engine::index_edge(ps_point* point) {
+  edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+    count_shared(a, b, 1);
+  });
+}
+
+void v3_engine::unindex_edge(const ps_point* point) {
+  edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
+    count_shared(a, b, -1);
+  });
+}
+
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
-// larger one moves up to the stratum of its count and waits its turn. Both rings leave the index
-// before the merge relinks and releases their points, and the joined ring enters it after the
-// clean-up.
+// larger one moves up to the stratum of its count and waits its turn. Only the edges the merge
+// changes leave the index: the partner's (its ring may turn round, and they change owner), the
+// common edge and the edge before it on pp's ring; the rest of pp's ring keeps its entries.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
   unindex_edges(*pp2);
-  unindex_edges(*pp);
+  ps_point* const joint = pp->current->previous;
+  unindex_edge(joint);
+  unindex_edge(pp->current);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
   }
+  // pp2's cursor starts the common edge, and the merge releases it.
+  unindexed.assign(1, joint);
+  ps_point* point = pp2->current->next;
+  for (std::int32_t i = 1; i < pp2->n_points; ++i, point = point->next)
+    unindexed.push_back(point);
   merge_postscript_paths(pp, pp2);
-  remove_superfluous_points_v2(*pp);
+  clean_up_joined_ring();
   if (pp->n_points < 3)
     collapse();
-  index_edges(*pp, pp_id);
-  records[pp_id].side = side_unknown;
+  join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -451,6 +481,40 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
   append(*tmp_path_queue);
+}
+
+// Drops the joined ring's superfluous points, taking each changed edge out of the index first;
+// then enters every edge of the ring that is not in it.
+void v3_engine::clean_up_joined_ring() {
+  released.clear();
+  remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
+    if (edges.contains(p)) {
+      unindex_edge(p);
+      unindexed.push_back(p);
+    }
+    if (edges.contains(c))
+      unindex_edge(c);
+    released.push_back(c);
+  });
+  if (pp->n_points < 3)
+    return;
+  std::sort(released.begin(), released.end());
+  for (ps_point* p : unindexed) {
+    if (!std::binary_search(released.begin(), released.end(), p))
+      index_edge(p);
+  }
+}
+
+// The joined ring's edges are the two rings' edges but the common one, taken once in each
+// direction, and a dropped superfluous point spans a triangle of no area: so the joined area is
+// the sum of the two, the partner's turned round when its ring was. Exact in 128 bits.
+void v3_engine::join_areas(path_record& joined, const path_record& partner, bool opposite) {
+  if (joined.side == side_unknown || partner.side == side_unknown) {
+    joined.side = side_unknown;
+    return;
+  }
+  joined.area += opposite ? partner.area : -partner.area;
+  joined.side = sign_of(joined.area);
 }
 
 // The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps
