@@ -18,16 +18,42 @@ namespace tilefuse {
 // point's `next` changes. Open addressing with linear probing, at most 70% full; a lookup, an
 // insertion and an erasure take constant time on average. Insertion and erasure tell the caller
 // which entries of other paths coincide with the edge, so that it can keep count of shared edges.
+//
+// The table is far larger than any cache, and a merge works on edges that lie close together in
+// the plane. Given the region the edges lie in, the index lays the table out like the plane: the
+// region is cut into cells of a few edges each, taken row by row, and each cell's edges have
+// their slots in its own stretch of the table, so that neighbouring edges share cache lines and
+// pages. Where the edges crowd into a few cells and the probe runs grow long, the index falls
+// back to spreading every edge over the whole table.
 class edge_index {
  public:
+  // The edge's end points' keys, the lesser first, so that probing compares edges without
+  // loading their points.
+  struct edge_keys {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const edge_keys&) const = default;
+  };
+
   struct entry {
     ps_point* point = nullptr;  // the edge runs from here to point->next; null for a free slot
     std::uint32_t path = 0;
     std::uint32_t hash = 0;
+    edge_keys keys;
   };
 
-  // Room for `edges` entries without growing.
+  // The box of the plane that holds every point; points outside it are still found.
+  struct region {
+    std::int64_t x_min = 0;
+    std::int64_t y_min = 0;
+    std::int64_t x_max = 0;
+    std::int64_t y_max = 0;
+  };
+
+  // Room for `edges` entries without growing, spread over the whole table.
   explicit edge_index(std::size_t edges = 0);
+  // The same, laid out like the plane over `where`.
+  edge_index(std::size_t edges, const region& where);
 
   // A hint that the edge from `point` is about to be inserted, erased or looked up: the table is
   // larger than any cache, and loading its slots ahead lets the misses overlap.
@@ -43,6 +69,8 @@ class edge_index {
       grow();
     place(entry_of(point, path), coinciding);
     ++count_;
+    if (cells_ != 0 && probes_ > crowded_probes * inserted_ + slack_probes)
+      spread_out();
   }
 
   // Needs the entry of `point` to be present, with point->next as it was at insertion; calls
@@ -53,10 +81,11 @@ class edge_index {
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
   void for_each_coinciding(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
-    const std::uint32_t h = edge_hash(p1, p2);
+    const edge_keys keys = keys_of(p1, p2);
+    const std::uint32_t h = edge_hash(keys);
     for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
       const entry& e = slots_[i];
-      if (e.hash == h && coincides(*e.point, p1, p2))
+      if (e.keys == keys)
         visit(e);
     }
   }
@@ -74,15 +103,41 @@ class edge_index {
 
   std::size_t size() const { return count_; }
 
+  // False once crowded edges have made the index spread them over the whole table.
+  bool laid_out_like_the_plane() const { return cells_ != 0; }
+
  private:
-  static entry entry_of(ps_point* point, std::uint32_t path) {
-    return entry{point, path, edge_hash(*point, *point->next)};
+  // Probe steps per insertion, on average, beyond which the cells are too crowded.
+  static constexpr std::uint64_t crowded_probes = 12;
+  static constexpr std::uint64_t slack_probes = 4096;
+
+  entry entry_of(ps_point* point, std::uint32_t path) const {
+    const edge_keys keys = keys_of(*point, *point->next);
+    return entry{point, path, edge_hash(keys), keys};
   }
-  static std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2);
-  static bool coincides(const ps_point& start, const ps_point& p1, const ps_point& p2);
-  static bool on_one_edge(const entry& a, const entry& b) {
-    return a.hash == b.hash && coincides(*a.point, *b.point, *b.point->next);
+  // Orders the slots: the edge's cell picks its stretch of the table, a hash of its end points the
+  // place within it.
+  std::uint32_t edge_hash(const edge_keys& keys) const {
+    const std::uint32_t mixed = mixed_hash(keys);
+    if (cells_ == 0)
+      return mixed;
+    return static_cast<std::uint32_t>(cell_of(keys) * stretch_) + mixed % stretch_;
   }
+  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
+    return edge_hash(keys_of(p1, p2));
+  }
+  static std::uint32_t mixed_hash(const edge_keys& keys);
+  std::uint64_t cell_of(const edge_keys& keys) const;
+  void spread_out();
+  static std::uint64_t packed(const ps_point& p) {
+    return (std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) | static_cast<std::uint32_t>(p.y);
+  }
+  static edge_keys keys_of(const ps_point& p1, const ps_point& p2) {
+    const std::uint64_t a = packed(p1);
+    const std::uint64_t b = packed(p2);
+    return a < b ? edge_keys{a, b} : edge_keys{b, a};
+  }
+  static bool on_one_edge(const entry& a, const entry& b) { return a.keys == b.keys; }
   // The slot where the run of a hash begins: the hash scaled to the table's size.
   std::size_t home(std::uint32_t hash) const {
     return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
@@ -97,15 +152,32 @@ class edge_index {
   void place(const entry& e, Coinciding&& coinciding) {
     std::size_t i = home(e.hash);
     for (; slots_[i].point != nullptr; i = after(i)) {
+      ++probes_;
       const entry& other = slots_[i];
       if (other.path != e.path && on_one_edge(other, e))
         coinciding(e, other);
     }
     slots_[i] = e;
+    ++inserted_;
   }
 
   std::vector<entry> slots_;
   std::size_t count_ = 0;
+  // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
+  // column, and its hashes run from its number times stretch_.
+  std::int64_t x0_ = 0;
+  std::int64_t y0_ = 0;
+  std::int64_t width2_ = 1;  // twice the region's width and height, at least 1
+  std::int64_t height2_ = 1;
+  std::uint64_t columns_ = 1;
+  std::uint64_t rows_ = 1;
+  std::uint64_t cells_ = 0;
+  std::uint64_t stretch_ = 0;
+  std::uint64_t column_scale_ = 0;  // see cell_of
+  std::uint64_t row_scale_ = 0;
+  // Probe steps of insertions, and insertions, while laid out like the plane.
+  std::uint64_t probes_ = 0;
+  std::uint64_t inserted_ = 0;
 };
 
 template <typename Coinciding>

@@ -387,6 +387,28 @@ TEST(EngineDifferential, ALongRingGrowingOneNeighbourAtATimeAgrees) {
   }
 }
 
+// The edge index lays its table out by the group's box: a dense block of cells with one cell far
+// off crowds the block into a corner of the layout, which the index then gives up for a plain
+// hash; the block alone keeps it. Both agree with the linear search, in either order.
+TEST(EngineDifferential, ABlockFarFromAnOutlierAgrees) {
+  std::vector<std::string> block;
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i)
+      block.push_back(cell_text(i, j));
+  std::vector<std::string> with_outlier = block;
+  with_outlier.push_back(cell_text(1000000, 1000000));
+  for (std::vector<std::string> group : {block, with_outlier}) {
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      if (reversed == 1)
+        std::reverse(group.begin(), group.end());
+      const engine_result indexed = run_engine(v3_process, group, 0);
+      EXPECT_EQ(indexed, run_engine(reference::v3_process, group, 0))
+          << group.size() << " polygons" << (reversed == 1 ? ", reversed" : "");
+      EXPECT_EQ(paths_in(indexed), group.size() - block.size() + 1);
+    }
+  }
+}
+
 // A group far above 100 mergers writes progress lines with counts; a collapse stops both alike.
 TEST(EngineDifferential, ProgressCountsAndACollapseAgree) {
   std::vector<std::string> big;

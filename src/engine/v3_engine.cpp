@@ -39,6 +39,7 @@ struct path_record {
   std::uint32_t position = 0;       // grows with every append, so it orders each queue
   std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
   std::uint32_t search = 0;         // the last search that took it as a candidate
+  std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
   std::int8_t side = side_unknown;  // sign of its area, once `area` is known
   __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
@@ -166,18 +167,25 @@ void v3_engine::index_chain() {
   const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
+  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   std::int32_t k = 3;
   for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
+    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
+      where.x_min = std::min(where.x_min, p->x_min);
+      where.y_min = std::min(where.y_min, p->y_min);
+      where.x_max = std::max(where.x_max, p->x_max);
+      where.y_max = std::max(where.y_max, p->y_max);
+    }
   }
   records.reserve(paths);
-  edges = edge_index(points);
+  edges = paths == 0 ? edge_index() : edge_index(points, where);
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends[s];
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      records.push_back(path_record{.path = p});
+      records.push_back(path_record{.path = p, .n_points = p->n_points});
       link_last(static_cast<std::uint32_t>(records.size() - 1), *s, e);
     }
   }
@@ -262,7 +270,7 @@ void v3_engine::swap_in_unmatched() {
 // unmatched queue. A path in a stratum holds that stratum's point count, one in the unmatched
 // queue the count of the stratum being worked.
 bool v3_engine::searched(const path_record& r) const {
-  const std::int32_t n = r.path->n_points;
+  const std::int32_t n = r.n_points;
   if (n != stratum_points)
     return n < stratum_points;
   return r.queue != unmatched_path_queue.get() || grown;
@@ -272,8 +280,8 @@ bool v3_engine::searched(const path_record& r) const {
 bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
   const path_record& ra = records[a];
   const path_record& rb = records[b];
-  if (ra.path->n_points != rb.path->n_points)
-    return ra.path->n_points < rb.path->n_points;
+  if (ra.n_points != rb.n_points)
+    return ra.n_points < rb.n_points;
   const bool a_unmatched = ra.queue == unmatched_path_queue.get();
   const bool b_unmatched = rb.queue == unmatched_path_queue.get();
   if (a_unmatched != b_unmatched)
@@ -471,6 +479,7 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   clean_up_joined_ring();
   if (pp->n_points < 3)
     collapse();
+  records[pp_id].n_points = pp->n_points;
   join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
