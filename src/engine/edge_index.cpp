@@ -80,7 +80,7 @@ void edge_index::spread_out() {
   for (entry& e : old) {
     if (e.point == nullptr)
       continue;
-    e.hash = edge_hash(e.keys);
+    e.hash = edge_hash(*e.point, *e.point->next);
     std::size_t i = home(e.hash);
     while (slots_[i].point != nullptr)
       i = after(i);

@@ -27,19 +27,10 @@ namespace tilefuse {
 // back to spreading every edge over the whole table.
 class edge_index {
  public:
-  // The edge's end points' keys, the lesser first, so that probing compares edges without
-  // loading their points.
-  struct edge_keys {
-    std::uint64_t low = 0;
-    std::uint64_t high = 0;
-    bool operator==(const edge_keys&) const = default;
-  };
-
   struct entry {
     ps_point* point = nullptr;  // the edge runs from here to point->next; null for a free slot
     std::uint32_t path = 0;
     std::uint32_t hash = 0;
-    edge_keys keys;
   };
 
   // The box of the plane that holds every point; points outside it are still found.
@@ -85,7 +76,7 @@ class edge_index {
     const std::uint32_t h = edge_hash(keys);
     for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
       const entry& e = slots_[i];
-      if (e.keys == keys)
+      if (e.hash == h && keys_of(*e.point, *e.point->next) == keys)
         visit(e);
     }
   }
@@ -107,13 +98,20 @@ class edge_index {
   bool laid_out_like_the_plane() const { return cells_ != 0; }
 
  private:
+  // The edge's end points' keys, the lesser first: the same for both directions.
+  struct edge_keys {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const edge_keys&) const = default;
+  };
+
   // Probe steps per insertion, on average, beyond which the cells are too crowded.
   static constexpr std::uint64_t crowded_probes = 12;
   static constexpr std::uint64_t slack_probes = 4096;
 
   entry entry_of(ps_point* point, std::uint32_t path) const {
     const edge_keys keys = keys_of(*point, *point->next);
-    return entry{point, path, edge_hash(keys), keys};
+    return entry{point, path, edge_hash(keys)};
   }
   // Orders the slots: the edge's cell picks its stretch of the table, a hash of its end points the
   // place within it.
@@ -137,7 +135,10 @@ class edge_index {
     const std::uint64_t b = packed(p2);
     return a < b ? edge_keys{a, b} : edge_keys{b, a};
   }
-  static bool on_one_edge(const entry& a, const entry& b) { return a.keys == b.keys; }
+  static bool on_one_edge(const entry& a, const entry& b) {
+    return a.hash == b.hash &&
+           keys_of(*a.point, *a.point->next) == keys_of(*b.point, *b.point->next);
+  }
   // The slot where the run of a hash begins: the hash scaled to the table's size.
   std::size_t home(std::uint32_t hash) const {
     return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
