@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "paths/ps_point.h"
@@ -69,6 +70,10 @@ class edge_index {
   template <typename Coinciding>
   void erase(const ps_point* point, Coinciding&& coinciding);
 
+  // The same without looking for coinciding entries, which would load their points.
+  void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
+  void erase(const ps_point* point) { erase(point, untold{}); }
+
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
   void for_each_coinciding(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
@@ -98,6 +103,12 @@ class edge_index {
   bool laid_out_like_the_plane() const { return cells_ != 0; }
 
  private:
+  struct untold {
+    void operator()(const entry&, const entry&) const {}
+  };
+  template <typename Coinciding>
+  static constexpr bool told = !std::is_same_v<std::remove_cvref_t<Coinciding>, untold>;
+
   // The edge's end points' keys, the lesser first: the same for both directions.
   struct edge_keys {
     std::uint64_t low = 0;
@@ -154,9 +165,11 @@ class edge_index {
     std::size_t i = home(e.hash);
     for (; slots_[i].point != nullptr; i = after(i)) {
       ++probes_;
-      const entry& other = slots_[i];
-      if (other.path != e.path && on_one_edge(other, e))
-        coinciding(e, other);
+      if constexpr (told<Coinciding>) {
+        const entry& other = slots_[i];
+        if (other.path != e.path && on_one_edge(other, e))
+          coinciding(e, other);
+      }
     }
     slots_[i] = e;
     ++inserted_;
@@ -188,11 +201,13 @@ void edge_index::erase(const ps_point* point, Coinciding&& coinciding) {
   while (slots_[gap].point != point)
     gap = after(gap);
   // Every entry on the edge lies in the run from its home to the next free slot.
-  const entry& erased = slots_[gap];
-  for (std::size_t i = first; slots_[i].point != nullptr; i = after(i)) {
-    const entry& other = slots_[i];
-    if (other.path != erased.path && on_one_edge(other, erased))
-      coinciding(erased, other);
+  if constexpr (told<Coinciding>) {
+    const entry& erased = slots_[gap];
+    for (std::size_t i = first; slots_[i].point != nullptr; i = after(i)) {
+      const entry& other = slots_[i];
+      if (other.path != erased.path && on_one_edge(other, erased))
+        coinciding(erased, other);
+    }
   }
   shift_back_into(gap);
   --count_;

@@ -387,6 +387,24 @@ TEST(EngineDifferential, ALongRingGrowingOneNeighbourAtATimeAgrees) {
   }
 }
 
+// Two cells side by side join into a bar whose clean-up makes its top edge anew; the house on it
+// (five points) shared no edge before and finds the bar only through that new edge, when its own
+// stratum is worked. Also turned round and with the cells' order
+// swapped.
+TEST(EngineDifferential, AnEdgeMadeByACleanUpIsFoundByAPathThatSharedNone) {
+  const std::vector<std::string> cells = {cell_text(0, 0), cell_text(1, 0)};
+  const std::vector<std::string> wide = {"0 1 m 2 1 l 2 2 l 1 3 l 0 2 l",
+                                         "0 2 m 1 3 l 2 2 l 2 1 l 0 1 l"};
+  for (const std::string& w : wide) {
+    for (int swapped = 0; swapped < 2; ++swapped) {
+      std::vector<std::string> group = {cells[swapped], cells[1 - swapped], w};
+      const engine_result indexed = run_engine(v3_process, group, 0);
+      EXPECT_EQ(indexed, run_engine(reference::v3_process, group, 0)) << w << ", " << swapped;
+      EXPECT_EQ(paths_in(indexed), 1u) << w << ", " << swapped;
+    }
+  }
+}
+
 // The edge index lays its table out by the group's box: a dense block of cells with one cell far
 // off crowds the block into a corner of the layout, which the index then gives up for a plain
 // hash; the block alone keeps it. Both agree with the linear search, in either order.

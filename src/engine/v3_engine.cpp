@@ -131,9 +131,7 @@ class v3_engine {
   void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
   void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
-  void unindex_edges(const ps_path& path);
   void index_edge(ps_point* point);
-  void unindex_edge(const ps_point* point);
   void clean_up_joined_ring();
   void merge_with(std::uint32_t partner, bool opposite);
   static void join_areas(path_record& joined, const path_record& partner, bool opposite);
@@ -159,6 +157,7 @@ class v3_engine {
   std::vector<candidate> candidates;
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
+  std::vector<ps_point*> relinked;        // points of the joined ring whose `next` changed
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -436,23 +435,9 @@ void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   });
 }
 
-void v3_engine::unindex_edges(const ps_path& path) {
-  for_each_point_in_batches(path, edges, [this](const ps_point* point) {
-    edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b, -1);
-    });
-  });
-}
-
 void v3_engine::index_edge(ps_point* point) {
   edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
     count_shared(a, b, 1);
-  });
-}
-
-void v3_engine::unindex_edge(const ps_point* point) {
-  edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
-    count_shared(a, b, -1);
   });
 }
 
@@ -460,26 +445,34 @@ void v3_engine::unindex_edge(const ps_point* point) {
 // larger one moves up to the stratum of its count and waits its turn. Only the edges the merge
 // changes leave the index: the partner's (its ring may turn round, and they change owner), the
 // common edge and the edge before it on pp's ring; the rest of pp's ring keeps its entries.
+//
+// The shared counts are kept as upper bounds from here on, which is all a search needs: an edge
+// that leaves the index or changes owner leaves the counts alone, the joined path takes the sum
+// of both counts, and only an edge the merge or clean-up makes anew is counted, against the
+// entries it meets.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
-  unindex_edges(*pp2);
+  for_each_point_in_batches(*pp2, edges, [this](const ps_point* point) { edges.erase(point); });
   ps_point* const joint = pp->current->previous;
-  unindex_edge(joint);
-  unindex_edge(pp->current);
+  edges.erase(joint);
+  edges.erase(pp->current);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
   }
-  // pp2's cursor starts the common edge, and the merge releases it.
+  // pp2's cursor starts the common edge, and the merge releases it; the merge links the points
+  // before both ends of the common edge to new neighbours.
   unindexed.assign(1, joint);
   ps_point* point = pp2->current->next;
   for (std::int32_t i = 1; i < pp2->n_points; ++i, point = point->next)
     unindexed.push_back(point);
+  relinked.assign({joint, pp2->current->previous});
   merge_postscript_paths(pp, pp2);
   clean_up_joined_ring();
   if (pp->n_points < 3)
     collapse();
   records[pp_id].n_points = pp->n_points;
+  records[pp_id].shared += records[partner].shared;
   join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
@@ -493,24 +486,30 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
 }
 
 // Drops the joined ring's superfluous points, taking each changed edge out of the index first;
-// then enters every edge of the ring that is not in it.
+// then enters every edge of the ring that is not in it, counting the new ones.
 void v3_engine::clean_up_joined_ring() {
   released.clear();
   remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
     if (edges.contains(p)) {
-      unindex_edge(p);
+      edges.erase(p);
       unindexed.push_back(p);
     }
     if (edges.contains(c))
-      unindex_edge(c);
+      edges.erase(c);
     released.push_back(c);
+    relinked.push_back(p);
   });
   if (pp->n_points < 3)
     return;
   std::sort(released.begin(), released.end());
+  std::sort(relinked.begin(), relinked.end());
   for (ps_point* p : unindexed) {
-    if (!std::binary_search(released.begin(), released.end(), p))
+    if (std::binary_search(released.begin(), released.end(), p))
+      continue;
+    if (std::binary_search(relinked.begin(), relinked.end(), p))
       index_edge(p);
+    else
+      edges.insert(p, pp_id);
   }
 }
 
