@@ -77,13 +77,26 @@ class edge_index {
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
   void for_each_coinciding(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
-    const edge_keys keys = keys_of(p1, p2);
-    const std::uint32_t h = edge_hash(keys);
-    for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
-      const entry& e = slots_[i];
-      if (e.hash == h && keys_of(*e.point, *e.point->next) == keys)
+    for_each_hashed_alike(p1, p2, [&](const entry& e) {
+      if (lies_on(e, p1, p2))
         visit(e);
+    });
+  }
+
+  // Calls visit(entry) for every entry whose hash is that of the edge from p1 to p2: every entry
+  // on the edge, and rarely one that is not, which lies_on tells apart. Telling them apart loads
+  // the entry's points, which a caller can spare for the entries it has no use for.
+  template <typename Visit>
+  void for_each_hashed_alike(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
+    const std::uint32_t h = edge_hash(p1, p2);
+    for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
+      if (slots_[i].hash == h)
+        visit(slots_[i]);
     }
+  }
+
+  static bool lies_on(const entry& e, const ps_point& p1, const ps_point& p2) {
+    return keys_of(*e.point, *e.point->next) == keys_of(p1, p2);
   }
 
   // Whether the edge from `point` is in the index. An indexed point's `next` is as it was at

@@ -300,7 +300,9 @@ void v3_engine::gather_candidates() {
   ps_point* own = pp->current;
   for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
     const std::size_t found_before = candidates.size();
-    edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
+    // The entry's points are loaded only for a path that would become a candidate: a `several`
+    // that an entry off the edge sets only makes accepts() look for the edge itself.
+    edges.for_each_hashed_alike(*own, *own->next, [&](const edge_index::entry& e) {
       if (e.path == pp_id)
         return;
       path_record& r = records[e.path];
@@ -311,7 +313,7 @@ void v3_engine::gather_candidates() {
         }
         return;
       }
-      if (!searched(r))
+      if (!searched(r) || !edge_index::lies_on(e, *own, *own->next))
         return;
       r.search = search;
       candidates.push_back(candidate{e.path, false, own, e.point});
