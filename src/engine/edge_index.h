@@ -17,8 +17,9 @@ namespace tilefuse {
 //
 // The index keeps pointers to points: an edge must be erased before its point is released or its
 // point's `next` changes. Open addressing with linear probing, at most 70% full; a lookup, an
-// insertion and an erasure take constant time on average. Insertion and erasure tell the caller
-// which entries of other paths coincide with the edge, so that it can keep count of shared edges.
+// insertion and an erasure take constant time on average. Insertion and erasure can tell the
+// caller which entries of other paths coincide with the edge, so that it can keep count of shared
+// edges; that costs loading those entries' points, so each also comes without it.
 //
 // The table is far larger than any cache, and a merge works on edges that lie close together in
 // the plane. Given the region the edges lie in, the index lays the table out like the plane: the

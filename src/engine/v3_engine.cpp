@@ -36,8 +36,10 @@ struct path_record {
   ps_path_queue* queue = nullptr;  // null while the path is in hand
   std::uint32_t before = none;     // the paths before and after it in its queue
   std::uint32_t after = none;
-  std::uint32_t position = 0;       // grows with every append, so it orders each queue
-  std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
+  std::uint32_t position = 0;  // grows with every append, so it orders each queue
+  // Pairs of its edges and other paths' edges that coincide, or more: exact until a merge (see
+  // merge_with), and never too low.
+  std::int32_t shared = 0;
   std::uint32_t search = 0;         // the last search that took it as a candidate
   std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
   std::int8_t side = side_unknown;  // sign of its area, once `area` is known
@@ -128,7 +130,7 @@ class v3_engine {
   void link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e);
   void append(ps_path_queue& queue);
   ps_path* unlink(std::uint32_t id);
-  void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
+  void count_shared(const edge_index::entry& a, const edge_index::entry& b);
   void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
   void index_edge(ps_point* point);
@@ -418,9 +420,9 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
 
 // Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
 // none cannot have a partner, and its search looks nothing up.
-void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b, int change) {
-  records[a.path].shared += change;
-  records[b.path].shared += change;
+void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b) {
+  ++records[a.path].shared;
+  ++records[b.path].shared;
 }
 
 void v3_engine::prefetch_edges(const ps_path& path) const {
@@ -432,14 +434,14 @@ void v3_engine::prefetch_edges(const ps_path& path) const {
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   for_each_point_in_batches(path, edges, [this, id](ps_point* point) {
     edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b, 1);
+      count_shared(a, b);
     });
   });
 }
 
 void v3_engine::index_edge(ps_point* point) {
   edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-    count_shared(a, b, 1);
+    count_shared(a, b);
   });
 }
 
