@@ -144,7 +144,7 @@ class edge_index {
     const std::uint32_t mixed = mixed_hash(keys);
     if (cells_ == 0)
       return mixed;
-    return static_cast<std::uint32_t>(cell_of(keys) * stretch_) + mixed % stretch_;
+    return static_cast<std::uint32_t>(cell_of(keys) * stretch_ + ((mixed * stretch_) >> 32));
   }
   std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
     return edge_hash(keys_of(p1, p2));
