@@ -71,6 +71,23 @@ class edge_index {
   template <typename Coinciding>
   void erase(const ps_point* point, Coinciding&& coinciding);
 
+  // The slot of the entry of `point`, with point->next as it was at insertion.
+  std::size_t slot_of(const ps_point* point) const {
+    std::size_t i = home(edge_hash(*point, *point->next));
+    while (slots_[i].point != point)
+      i = after(i);
+    return i;
+  }
+
+  // Gives the entry in `slot` to `path`, named by `start`: for a ring about to be turned round,
+  // the entry's point->next, whose `next` will be that point. Another entry can come to be named
+  // by a point that still names its own, so the slots of a ring are all found before any is
+  // handed over.
+  void hand_over(std::size_t slot, std::uint32_t path, ps_point* start) {
+    slots_[slot].path = path;
+    slots_[slot].point = start;
+  }
+
   // The same without looking for coinciding entries, which would load their points.
   void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
   void erase(const ps_point* point) { erase(point, untold{}); }
@@ -169,6 +186,7 @@ class edge_index {
     return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
   }
   std::size_t after(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
   void shift_back_into(std::size_t gap);
   void grow();
 

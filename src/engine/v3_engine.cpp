@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_index.h"
@@ -159,7 +160,7 @@ class v3_engine {
   std::vector<candidate> candidates;
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
-  std::vector<ps_point*> relinked;        // points of the joined ring whose `next` changed
+  std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -447,16 +448,28 @@ void v3_engine::index_edge(ps_point* point) {
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
 // larger one moves up to the stratum of its count and waits its turn. Only the edges the merge
-// changes leave the index: the partner's (its ring may turn round, and they change owner), the
-// common edge and the edge before it on pp's ring; the rest of pp's ring keeps its entries.
+// changes leave the index: on each ring the common edge and the edge before it; the partner's
+// other edges pass to pp where they are, named by their other end if its ring turns round.
 //
 // The shared counts are kept as upper bounds from here on, which is all a search needs: an edge
 // that leaves the index or changes owner leaves the counts alone, the joined path takes the sum
-// of both counts, and only an edge the merge or clean-up makes anew is counted, against the
-// entries it meets.
+// of both counts, and only the edges the merge and its clean-up link anew are counted, against the
+// entries they meet.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
-  for_each_point_in_batches(*pp2, edges, [this](const ps_point* point) { edges.erase(point); });
+  // pp2's cursor starts the common edge. The edge that the merge links to P2 is the one before it,
+  // or once the ring is turned round, the one after it.
+  ps_point* const common = pp2->current;
+  ps_point* const relinked = opposite ? common->previous : common->next;
+  edges.erase(common);
+  edges.erase(relinked);
+  handed.clear();
+  for_each_point_in_batches(*pp2, edges, [&](ps_point* point) {
+    if (point != common && point != relinked)
+      handed.emplace_back(edges.slot_of(point), opposite ? point : point->next);
+  });
+  for (const auto& [slot, start] : handed)
+    edges.hand_over(slot, pp_id, start);
   ps_point* const joint = pp->current->previous;
   edges.erase(joint);
   edges.erase(pp->current);
@@ -464,13 +477,7 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
     reverse(*pp2);
     step_back(*pp2);
   }
-  // pp2's cursor starts the common edge, and the merge releases it; the merge links the points
-  // before both ends of the common edge to new neighbours.
-  unindexed.assign(1, joint);
-  ps_point* point = pp2->current->next;
-  for (std::int32_t i = 1; i < pp2->n_points; ++i, point = point->next)
-    unindexed.push_back(point);
-  relinked.assign({joint, pp2->current->previous});
+  unindexed.assign({joint, pp2->current->previous});
   merge_postscript_paths(pp, pp2);
   clean_up_joined_ring();
   if (pp->n_points < 3)
@@ -490,7 +497,7 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
 }
 
 // Drops the joined ring's superfluous points, taking each changed edge out of the index first;
-// then enters every edge of the ring that is not in it, counting the new ones.
+// then enters every edge of the ring that is not in it, counting each against those it meets.
 void v3_engine::clean_up_joined_ring() {
   released.clear();
   remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
@@ -501,19 +508,13 @@ void v3_engine::clean_up_joined_ring() {
     if (edges.contains(c))
       edges.erase(c);
     released.push_back(c);
-    relinked.push_back(p);
   });
   if (pp->n_points < 3)
     return;
   std::sort(released.begin(), released.end());
-  std::sort(relinked.begin(), relinked.end());
   for (ps_point* p : unindexed) {
-    if (std::binary_search(released.begin(), released.end(), p))
-      continue;
-    if (std::binary_search(relinked.begin(), relinked.end(), p))
+    if (!std::binary_search(released.begin(), released.end(), p))
       index_edge(p);
-    else
-      edges.insert(p, pp_id);
   }
 }
 
