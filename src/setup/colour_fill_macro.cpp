@@ -214,6 +214,10 @@ std::optional<std::vector<token>> outlining_fill_definition_chain(
   return chain;
 }
 
+std::span<const token> outlining_fill(std::string_view fill_word) {
+  return outlining(fill_word);
+}
+
 std::span<const token> colour_fill_body_head() {
   return std::span<const token>(head_chain()).subspan(1);
 }

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "setup/drawing_tokens.h"
@@ -28,6 +29,10 @@ bool end_words_may_save_the_graphics_state(const token_list& list, const drawing
 // with the end words E1 ... Ek of `dt`, whose texts they view; written with write_token it is one
 // line. The other texts view static storage.
 std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt);
+
+// What the outlining fill procedure writes for a fill or eofill ("gsave fill grestore gsave 0
+// setlinewidth [] 0 setdash stroke grestore newpath"), for reading it back as that fill.
+std::span<const token> outlining_fill(std::string_view fill_word);
 
 // The procedure body around the end words: "closepath false upath" and
 // "gsave 0 setlinewidth [] 0 setdash ustroke grestore".
