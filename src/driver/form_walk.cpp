@@ -89,9 +89,12 @@ bool starts_afresh(form_ref form) {
   return p && (*p)->procedure.starts_afresh;
 }
 
-// The end words of a procedure that does not fill itself: with the fill macro in their place an
-// unmerged polygon keeps its procedure (0 for the other forms, whose polygons are rewritten).
+// The end words of a procedure that does not fill itself, or of relative points: with the fill
+// macro in their place an unmerged polygon keeps its own text (0 for the other forms, whose
+// polygons are rewritten).
 std::size_t procedure_end_words(form_ref form) {
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->end_words.size();
   const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
   return p && !(*p)->procedure.fills ? (*p)->end_words.size() : 0;
 }
