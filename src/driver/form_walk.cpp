@@ -147,10 +147,14 @@ class form_walk {
   }
 
  private:
+  // With mesh removal a framed polygon whose frame the next one does not repeat is found too,
+  // to be outlined alone.
   std::optional<form_ref> form_at(token_position at) {
     for (form_ref form : forms_) {
       token_position here = at;
       frame_ = frame_at(list_, at, form);
+      if (!frame_ && macros_.plain && is_framed(form))
+        frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
@@ -218,10 +222,9 @@ class form_walk {
   }
 
   // With mesh removal a polygon that stands alone is a group of its own, so that it is outlined
-  // too and no seam is left beside it; in a frame it is never found alone, since its frame is
-  // known from the next polygon's. One that the queue dropped (of no area) stays as it came.
+  // too and no seam is left beside it. One that the queue dropped (of no area) stays as it came.
   bool outlined_alone(const ps_path_queue& ppq, form_ref form) const {
-    return !is_framed(form) && !is_empty(ppq) && macro_of(form);
+    return !is_empty(ppq) && macro_of(form);
   }
 
   // Ends the group's console line with the reason, and copies the group through `end` as it came,

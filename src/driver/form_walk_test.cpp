@@ -197,6 +197,18 @@ const std::vector<walk_case> walk_cases = {
      "0 0 1 rg 5 5 1 1 re f 1 rg\n",
      "0 0 1 rg 5 5 1 1 re sfm\n 1 rg\n",
      {"sfm", {}}},
+    // A framed polygon alone: its frame ends with the restore that balances the saves before its
+    // points; one whose fill would come after that restore is no framed polygon.
+    {"mesh_removal_alone_in_a_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n",
+     " gsave 9 9 0 0 clipbox\n4 0 m\n4 4 l 0 0 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    {"mesh_removal_alone_filled_after_the_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     {"sfm", {{"fill", "sfmx"}}}},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
