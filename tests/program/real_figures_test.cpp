@@ -131,12 +131,14 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
     // matplotlib's own EPS: every triangle in its own frame, as the cells above.
     {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
-    // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
-    // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
-    // are the axis ticks, `M D S N`, relative and stroked.
-    {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
-    {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
-    {"tests/figures/gmt_squares.eps", outcome::no_operators},
+    // GMT's relative offsets, read with the words in force where each polygon stands: inside a
+    // procedure (`... k x y SP`, FO filling in the colour of the last `{r g b C} FS`), and with
+    // `FO` redefined around every polygon (`/FO {P}! ... SP /FO {fs os}! FO`, and the same
+    // around `x y M dx dy D ... P FO`).
+    {"tests/figures/gmt_grdview.eps", outcome::rewritten},
+    {"tests/figures/gmt_hexagons.eps", outcome::rewritten},
+    {"tests/figures/gmt_squares.eps", outcome::rewritten},
+    // gnuplot's `x y N dx dy V ... PolyFill`.
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
     {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
