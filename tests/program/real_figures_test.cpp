@@ -231,6 +231,20 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// Ghostscript crops only to the bounding box of a file that says it is EPS; GMT's and cairo's
+// PostScript do not, and would be compared on a page mostly blank. A copy that says so is
+// rendered instead.
+fs::path as_eps(const fs::path& file) {
+  std::string text = read_bytes(file);
+  const std::size_t line_end = text.find('\n');
+  if (text.substr(0, line_end).find("EPSF") != std::string::npos)
+    return file;
+  fs::path copy = file;
+  copy += ".crop.eps";
+  write_bytes(copy, "%!PS-Adobe-3.0 EPSF-3.0" + text.substr(line_end));
+  return copy;
+}
+
 // The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
   std::string name = fs::path(c.file).stem().string();
@@ -262,7 +276,8 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   RecordProperty("repaired_bytes", std::to_string(output.size()));
   EXPECT_EQ(first_line_not_kept(input, output, groups), "");
 
-  const comparison pixels = compare(render_eps(run.input), render_eps(run.repaired));
+  const comparison pixels =
+      compare(render_eps(as_eps(run.input)), render_eps(as_eps(run.repaired)));
   RecordProperty("differing_pixels", std::to_string(pixels.differing));
   EXPECT_TRUE(pixels.same_size) << "page size changed";
   EXPECT_TRUE(renderings_agree(pixels))
