@@ -138,6 +138,8 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gmt_grdview.eps", outcome::rewritten},
     {"tests/figures/gmt_hexagons.eps", outcome::rewritten},
     {"tests/figures/gmt_squares.eps", outcome::rewritten},
+    // One colour for a whole triangulation: every triangle merges into one polygon.
+    {"tests/figures/gmt_triangles.eps", outcome::rewritten},
     // gnuplot's `x y N dx dy V ... PolyFill`.
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
