@@ -19,14 +19,36 @@ bool one_of(std::string_view w, std::initializer_list<std::string_view> words) {
 
 // Operators that may change a definition in ways the interpreter does not follow.
 bool defines_otherwise(std::string_view op) {
+  // currentfile: the data it reads may not be run as tokens.
   return one_of(op, {"def", "store", "put", "undef", "begin", "end", "restore", "save", "exec",
-                     "cvx", "cvn", "run", "token", "setglobal", "copy"});
+                     "cvx", "cvn", "run", "token", "setglobal", "copy", "currentfile"});
 }
 
 // Operators that run procedures given to them.
 bool runs_procedures(std::string_view op) {
-  return one_of(op, {"if", "ifelse", "repeat", "for", "forall", "loop", "stopped", "kshow", "cshow",
-                     "pathforall", "resourceforall", "filenameforall", "exec"});
+  return one_of(op, {"if",
+                     "ifelse",
+                     "repeat",
+                     "for",
+                     "forall",
+                     "loop",
+                     "stopped",
+                     "kshow",
+                     "cshow",
+                     "pathforall",
+                     "resourceforall",
+                     "filenameforall",
+                     "exec",
+                     "image",
+                     "colorimage",
+                     "imagemask",
+                     "makepattern",
+                     "settransfer",
+                     "setcolortransfer",
+                     "setblackgeneration",
+                     "setundercolorremoval",
+                     "execform",
+                     "setscreen"});
 }
 
 // Operators that leave the current path as it is.

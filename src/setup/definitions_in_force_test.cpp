@@ -92,7 +92,8 @@ TEST(DefinitionsInForce, BoundProcedureKeepsTheOperatorsOfItsWords) {
 TEST(DefinitionsInForce, LosesTrackOfWhatItCannotFollow) {
   for (const std::string page :
        {"currentdict /FO {P} put", "/FO {P} store", "userdict begin", "end",
-        "true {/FO {P} def} if", "(FO) cvn {P} def", "1 2 3 4 5 { } 2 copy"}) {
+        "true {/FO {P} def} if", "(FO) cvn {P} def", "/s 9 string def currentfile s readstring",
+        "1 2 3 4 5 { } 2 copy"}) {
     token_list list(words + page + "\n");
     definitions_in_force in_force(list);
     for (token_position at = list.front(); !list.is_end(at);)
