@@ -203,6 +203,10 @@ const std::vector<walk_case> walk_cases = {
     {"gmt_lost_track", gmt_words,
      "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10}),
      "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10})},
+    // An end word that leaves a number on the stack: fewer polygons would leave fewer.
+    {"gmt_end_word_leaves_a_number", gmt_words,
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10})},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

@@ -204,6 +204,8 @@ bool read_form_polygon(const token_list& list, token_position& at, const redefin
     list.next_token(before, last);
     polygon.last_line = last.line_number;
   }
+  if (!words.trial_stack_empty())
+    return false;  // what it leaves there, fewer polygons would leave fewer times
   surround.effect = words.trial_effect().operations;
   polygon.to = at = here;
   return true;

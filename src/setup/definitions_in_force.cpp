@@ -550,6 +550,7 @@ void definitions_in_force::begin_trial() {
 }
 
 void definitions_in_force::start_polygon() {
+  frames_.clear();
   stack_.clear();
   trial_failed_ = false;
   points_drawn_ = false;

@@ -77,6 +77,8 @@ class definitions_in_force {
   // Runs the token at `at` after the points; false when it may not run there.
   bool trial_token(token_position& at);
   const end_effect& trial_effect() const { return effect_; }
+  // Whether the polygon's words left the stack as they found it.
+  bool trial_stack_empty() const { return stack_.empty() && !stack_unknown_below_; }
   void end_trial();
 
  private:
