@@ -58,9 +58,14 @@ bool is_redefining(form_ref form) {
   return std::holds_alternative<const redefining_form*>(form);
 }
 
-// Two polygons of the redefining form at `at`, read in one trial.
+// Two polygons of the redefining form at `at`, read in one trial. Each begins with a statement's
+// literal name or a number.
 bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
                              definitions_in_force& words) {
+  token t;
+  token_position next = at;
+  if (!list.next_token(next, t) || !(is_number(t) || t.text.starts_with('/')))
+    return false;
   form_polygon first;
   form_polygon second;
   polygon_surround first_surround;
