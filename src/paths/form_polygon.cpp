@@ -22,8 +22,8 @@ bool read_point(const token_list& list, token_position& here, const token& word,
          list.next_token(here, w) && tok_eq_tok(w, word);
 }
 
-// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
-// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+}  // namespace
+
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon) {
   std::optional<std::string> text =
@@ -39,6 +39,8 @@ token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_
   t.line_number = line_number;
   return t;
 }
+
+namespace {
 
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
 // operand as written, else the exact sum written as a decimal.
