@@ -44,19 +44,18 @@ inline void unpoison(void* storage, std::size_t size) {
 #endif
 }
 
-// Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records and
-// is never given back to the system while the pool lives; a released record goes on a free list
-// and is the next one handed out. Single-threaded. A record on the free list is poisoned.
+// Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records; a
+// released record goes on a free list and is the next one handed out. Once every record has been
+// released (a group's paths are done with), the chunks go back to the general heap, so that one
+// large group does not leave its storage behind for the rest of the run. Single-threaded. A
+// record on the free list is poisoned.
 template <typename T, std::size_t chunk_records = 8192>
 class pool {
  public:
   pool() = default;
   pool(const pool&) = delete;
   pool& operator=(const pool&) = delete;
-  ~pool() {
-    for (std::unique_ptr<slot[]>& chunk : chunks_)
-      unpoison(chunk.get(), sizeof(slot) * chunk_records);
-  }
+  ~pool() { give_back(); }
 
   void* allocate() {
     if (free_ == nullptr)
@@ -75,17 +74,30 @@ class pool {
     s->next = free_;
     free_ = s;
     poison(s, sizeof(slot));
-    --in_use_;
+    if (--in_use_ == 0)
+      give_back();
   }
 
   // Records handed out and not yet released.
   std::size_t in_use() const { return in_use_; }
+
+  // Chunks of storage held.
+  std::size_t chunks() const { return chunks_.size(); }
 
  private:
   union slot {
     slot* next;
     alignas(T) std::byte storage[sizeof(T)];
   };
+
+  // Only when no record is live: every free record then lies in the chunks released here.
+  void give_back() noexcept {
+    for (std::unique_ptr<slot[]>& chunk : chunks_)
+      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    free_ = nullptr;
+  }
 
   // Links the new chunk's records so that they are handed out in address order.
   void add_chunk() {
