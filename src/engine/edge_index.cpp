@@ -1,7 +1,6 @@
 #include "engine/edge_index.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 namespace tilefuse {
@@ -43,50 +42,34 @@ bool edge_index::coincides(const ps_point& start, const ps_point& p1, const ps_p
          (start.x == p2.x && start.y == p2.y && end.x == p1.x && end.y == p1.y);
 }
 
-void edge_index::check_address(const ps_point* point) {
-  const auto address = reinterpret_cast<std::uintptr_t>(point);
-  if ((address & 7) != 0 || (address >> 48) != 0)
-    throw std::length_error("edge index: a point's address does not fit in 48 bits");
-}
-
-std::size_t edge_index::distance_from_home(std::size_t i) const {
-  const slot& s = slots_[i];
-  if (s.distance() < far)
-    return s.distance();
-  const ps_point& start = *s.point();
-  return distance(home(edge_hash(start, *start.next)), i);
-}
-
-// Each entry goes to the first free slot from its home, which it finds by its edge's hash.
 void edge_index::grow() {
-  std::vector<slot> old(slots_.size() * 2);
+  std::vector<entry> old(slots_.size() * 2);
   old.swap(slots_);
-  for (const slot& e : old) {
-    if (e.free())
+  for (const entry& e : old) {
+    if (e.point == nullptr)
       continue;
-    const ps_point& start = *e.point();
-    const std::uint32_t h = edge_hash(start, *start.next);
-    const std::size_t first = home(h);
-    std::size_t i = first;
-    while (!slots_[i].free())
+    std::size_t i = home(e.hash);
+    while (slots_[i].point != nullptr)
       i = after(i);
-    slots_[i] = slot::of(e.point(), e.path, distance(first, i), tag_of(h));
+    slots_[i] = e;
   }
 }
 
 // Backward-shift deletion: each later entry of the probe run moves into the gap unless the gap
 // lies before its home slot, so that no lookup ever meets a free slot inside its run.
 void edge_index::shift_back_into(std::size_t gap) {
-  for (std::size_t i = after(gap); !slots_[i].free(); i = after(i)) {
-    const std::size_t from_home = distance_from_home(i);
-    const std::size_t shift = distance(gap, i);
-    if (from_home >= shift) {
+  const std::size_t n = slots_.size();
+  auto distance = [n](std::size_t from, std::size_t to) {
+    return to >= from ? to - from : to + n - from;
+  };
+  for (std::size_t i = after(gap); slots_[i].point != nullptr; i = after(i)) {
+    const bool home_after_gap = distance(home(slots_[i].hash), i) < distance(gap, i);
+    if (!home_after_gap) {
       slots_[gap] = slots_[i];
-      slots_[gap].set_distance(from_home - shift);
       gap = i;
     }
   }
-  slots_[gap] = slot{};
+  slots_[gap] = entry{};
 }
 
 }  // namespace tilefuse
