@@ -16,10 +16,9 @@ namespace tilefuse {
 class output_unit {
  public:
   output_unit() = default;
-  output_unit(int fd, std::string name) : fd_(fd), name_(std::move(name)) {
-    if (fd_ >= 0)
-      buffer_.reserve(block_size);
-  }
+  // The block grows as output comes: output waits while a group is merged, when memory is
+  // scarcest.
+  output_unit(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   output_unit(const output_unit&) = delete;
   output_unit& operator=(const output_unit&) = delete;
 
