@@ -46,16 +46,20 @@ inline void unpoison(void* storage, std::size_t size) {
 
 // Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records; a
 // released record goes on a free list and is the next one handed out. Once every record has been
-// released (a group's paths are done with), the chunks go back to the general heap, so that one
-// large group does not leave its storage behind for the rest of the run. Single-threaded. A
-// record on the free list is poisoned.
+// released (a group's paths are done with), every chunk but the first goes back to the general
+// heap, so that one large group does not leave its storage behind for the rest of the run, while
+// a run of small groups costs no trip to the heap. Single-threaded. A record on the free list is
+// poisoned.
 template <typename T, std::size_t chunk_records = 8192>
 class pool {
  public:
   pool() = default;
   pool(const pool&) = delete;
   pool& operator=(const pool&) = delete;
-  ~pool() { give_back(); }
+  ~pool() {
+    for (std::unique_ptr<slot[]>& chunk : chunks_)
+      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+  }
 
   void* allocate() {
     if (free_ == nullptr)
@@ -74,8 +78,8 @@ class pool {
     s->next = free_;
     free_ = s;
     poison(s, sizeof(slot));
-    if (--in_use_ == 0)
-      give_back();
+    if (--in_use_ == 0 && chunks_.size() > 1)
+      keep_first_chunk();
   }
 
   // Records handed out and not yet released.
@@ -90,19 +94,23 @@ class pool {
     alignas(T) std::byte storage[sizeof(T)];
   };
 
-  // Only when no record is live: every free record then lies in the chunks released here.
-  void give_back() noexcept {
+  // Only when no record is live: every free record then lies in these chunks, and the free list
+  // is made of the first one's alone.
+  void keep_first_chunk() noexcept {
     for (std::unique_ptr<slot[]>& chunk : chunks_)
       unpoison(chunk.get(), sizeof(slot) * chunk_records);
-    chunks_.clear();
-    chunks_.shrink_to_fit();
+    chunks_.resize(1);
     free_ = nullptr;
+    link(chunks_.front().get());
   }
 
-  // Links the new chunk's records so that they are handed out in address order.
   void add_chunk() {
     chunks_.push_back(std::unique_ptr<slot[]>(new slot[chunk_records]));
-    slot* chunk = chunks_.back().get();
+    link(chunks_.back().get());
+  }
+
+  // Puts the chunk's records on the free list so that they are handed out in address order.
+  void link(slot* chunk) noexcept {
     for (std::size_t i = chunk_records; i-- > 0;) {
       chunk[i].next = free_;
       free_ = &chunk[i];

@@ -37,7 +37,7 @@ TEST(Pool, HandsOutDistinctAlignedRecordsAcrossChunksAndReusesReleasedOnes) {
   EXPECT_EQ(records.in_use(), 10u);
 }
 
-TEST(Pool, GivesItsChunksBackOnceEveryRecordIsReleasedAndHandsOutAgain) {
+TEST(Pool, GivesAllButItsFirstChunkBackOnceEveryRecordIsReleased) {
   pool<record, 4> records;
   std::vector<void*> taken;
   for (int i = 0; i < 9; ++i)
@@ -48,11 +48,19 @@ TEST(Pool, GivesItsChunksBackOnceEveryRecordIsReleasedAndHandsOutAgain) {
   EXPECT_EQ(records.chunks(), 3u);  // one record is still live
   records.release(taken.back());
   EXPECT_EQ(records.in_use(), 0u);
-  EXPECT_EQ(records.chunks(), 0u);
-  record* r = new (records.allocate()) record{2.5, 'b'};
-  EXPECT_EQ(r->value, 2.5);
   EXPECT_EQ(records.chunks(), 1u);
-  records.release(r);
+  // The first chunk's records are handed out again, and then a new chunk's.
+  std::set<void*> again;
+  for (int i = 0; i < 4; ++i)
+    again.insert(new (records.allocate()) record{2.5, 'b'});
+  EXPECT_EQ(again, (std::set<void*>(taken.begin(), taken.begin() + 4)));
+  EXPECT_EQ(records.chunks(), 1u);
+  void* fifth = records.allocate();
+  EXPECT_EQ(records.chunks(), 2u);
+  records.release(fifth);
+  for (void* p : again)
+    records.release(p);
+  EXPECT_EQ(records.chunks(), 1u);
 }
 
 TEST(Pool, PointsAndPathsComeFromTheirPools) {
