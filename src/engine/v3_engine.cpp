@@ -175,10 +175,10 @@ void v3_engine::index_chain() {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
     for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      where.x_min = std::min(where.x_min, p->x_min);
-      where.y_min = std::min(where.y_min, p->y_min);
-      where.x_max = std::max(where.x_max, p->x_max);
-      where.y_max = std::max(where.y_max, p->y_max);
+      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
+      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
+      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
+      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
     }
   }
   records.reserve(paths);
