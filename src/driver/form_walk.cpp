@@ -9,6 +9,7 @@
 #include "param/param.h"
 #include "paths/form_polygon.h"
 #include "paths/postscript_path.h"
+#include "paths/restoring_frame_polygon.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
 #include "tokens/string_utils.h"
@@ -18,7 +19,7 @@ namespace tilefuse {
 namespace {
 
 using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
-                              const relative_form*>;
+                              const relative_form*, const restoring_frame_form*>;
 
 // A framed form reads its polygons in the frame found at the start of their run.
 struct polygon_reader {
@@ -33,6 +34,9 @@ struct polygon_reader {
   bool operator()(const framed_form* f) {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
+  bool operator()(const restoring_frame_form* f) {
+    return frame && read_form_polygon(list, at, *f, *frame, polygon);
+  }
 };
 
 bool read_polygon(const token_list& list, token_position& at, form_ref form, form_polygon& polygon,
@@ -42,6 +46,8 @@ bool read_polygon(const token_list& list, token_position& at, form_ref form, for
 
 // The frame of a framed polygon at `at`, for the other forms none.
 std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
+  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
+    return find_restoring_frame(list, at, **r);
   const framed_form* const* f = std::get_if<const framed_form*>(&form);
   return f ? find_polygon_frame(list, at, **f) : std::nullopt;
 }
@@ -55,6 +61,8 @@ std::size_t defined_before(form_ref form) {
   if (const procedure_form* const* p = std::get_if<const procedure_form*>(&form))
     return (*p)->defined_before;
   if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->defined_before;
+  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
     return (*r)->defined_before;
   return 0;
 }
@@ -89,6 +97,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&*forms.framed);
   if (forms.relative)
     refs.push_back(&*forms.relative);
+  if (forms.restoring_frame)
+    refs.push_back(&*forms.restoring_frame);
   return refs;
 }
 

@@ -35,6 +35,13 @@ const std::string dictionary_frame_words =
     "/q { gsave 4 dict begin } def /Q { end grestore } def /sc { /c exch def c setgray } def\n";
 const std::string dictionary_frames =
     "q 0.5 sc 0 0 m 4 0 l 4 4 l h f Q\nq 0.5 sc 0 0 m 4 4 l 0 4 l h f Q\n";
+// gnuplot's PostScript terminal: a colour word that strokes first, relative points, and a fill
+// word whose last grestore ends the frame's gsave.
+const std::string gnuplot_words =
+    "/N {newpath moveto} bind def /V {rlineto} bind def /L {lineto} bind def\n"
+    "/Z {closepath} bind def /g {stroke setgray} bind def\n"
+    "/PolyFill {gsave pop fill grestore grestore} def\n"
+    "/h {rlineto rlineto rlineto closepath gsave fill grestore stroke} bind def\n";
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -162,6 +169,19 @@ const std::vector<walk_case> walk_cases = {
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n",
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n"},
+    // Squares in identical frames merge into one, written with the file's absolute words in the
+    // same frame; the square of another colour ends the run and is copied.
+    {"gnuplot_frames", gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 20 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
+    // Filled and then stroked (pm3d's `h`): no frame, so no run.
+    {"gnuplot_filled_and_stroked", gnuplot_words,
+     ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n",
+     ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n"},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

@@ -15,15 +15,14 @@ void start(form_polygon& polygon, token_position at) {
   polygon.from = at;
 }
 
-// "x y word" from `here`, with `here` moved past the word, which `w` holds.
+}  // namespace
+
 bool read_point(const token_list& list, token_position& here, const token& word, token& x, token& y,
                 token& w) {
   return list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
          list.next_token(here, w) && tok_eq_tok(w, word);
 }
 
-// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
-// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon) {
   std::optional<std::string> text =
@@ -39,6 +38,8 @@ token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_
   t.line_number = line_number;
   return t;
 }
+
+namespace {
 
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
 // operand as written, else the exact sum written as a decimal.
@@ -242,8 +243,8 @@ bool points_begin(const token_list& list, token_position at, const framed_form& 
   return read_point(list, at, form.moveto, x, y, t);
 }
 
-// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
-// `last_line` is that of the last one, if any.
+}  // namespace
+
 bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
              std::int32_t& last_line) {
   token expected;
@@ -257,8 +258,6 @@ bool repeats(const token_list& list, token_position& at, token_position from, to
   at = here;
   return true;
 }
-
-}  // namespace
 
 std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
                                                 const framed_form& form) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "paths/exact_decimal.h"
 #include "setup/polygon_forms.h"
 #include "tokens/token_list.h"
 
@@ -23,6 +24,18 @@ struct form_polygon {
   token_position to;            // after its last
   std::int32_t last_line = -1;  // of its last token
 };
+
+// Parts of the readers. "x y word" from `here`, with `here` moved past the word, which `w` holds.
+bool read_point(const token_list& list, token_position& here, const token& word, token& x, token& y,
+                token& w);
+// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
+// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
+                          form_polygon& polygon);
+// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
+// `last_line` is that of the last one, if any.
+bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
+             std::int32_t& last_line);
 
 // Each reads one polygon of the form at `at` and moves `at` past it; false, with `at` left as
 // it was, when the tokens there are not one.

@@ -11,12 +11,14 @@
 //   output (a path as PostScript text)                            paths/path_output.h
 //   the pools that points and paths come from                     paths/pool.h
 //   one polygon of a learnt form as coordinate tokens             paths/form_polygon.h
+//   gnuplot's framed polygons of relative points                  paths/restoring_frame_polygon.h
 //   exact sums of decimal coordinates                             paths/exact_decimal.h
 #pragma once
 
 #include "paths/coordinate_key.h"
 #include "paths/exact_decimal.h"
 #include "paths/form_polygon.h"
+#include "paths/restoring_frame_polygon.h"
 #include "paths/path_comparison.h"
 #include "paths/path_from_tokens.h"
 #include "paths/path_merge.h"

@@ -9,6 +9,7 @@
 
 #include "setup/drawing_tokens.h"
 #include "setup/polygon_procedure.h"
+#include "setup/restoring_frame_form.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -88,8 +89,11 @@ struct polygon_forms {
   std::optional<closing_moveto_form> closing_moveto;
   std::optional<framed_form> framed;
   std::optional<relative_form> relative;
+  std::optional<restoring_frame_form> restoring_frame;
 
-  bool empty() const { return procedures.empty() && !closing_moveto && !framed && !relative; }
+  bool empty() const {
+    return procedures.empty() && !closing_moveto && !framed && !relative && !restoring_frame;
+  }
 };
 
 // Learns the forms from the definitions from list.front() on and, for each procedure, the end

@@ -131,13 +131,15 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
     // matplotlib's own EPS: every triangle in its own frame, as the cells above.
     {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
-    // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
-    // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
-    // are the axis ticks, `M D S N`, relative and stroked.
+    // Relative offsets inside a procedure (GMT's `... k x y SP`) or as words of their own (GMT's
+    // `x y M dx dy D ... P FO`); grdview's only runs are the axis ticks, `M D S N`, relative and
+    // stroked.
     {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
     {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
     {"tests/figures/gmt_squares.eps", outcome::no_operators},
-    {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
+    // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
+    // strokes the path first, which the frame's last grestore has left empty.
+    {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
     {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
 };

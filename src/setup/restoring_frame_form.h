@@ -1,0 +1,32 @@
+// gnuplot's filled polygons: "v g gsave x y N dx dy V ... dx dy V d PolyFill", a frame around
+// points by relative offsets, the frame restoring every state it saves.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "setup/drawing_tokens.h"
+#include "setup/frame_effect.h"
+#include "tokens/token_list.h"
+
+namespace tilefuse {
+
+// "F1 ... Fi x y N dx dy V ... dx dy V G1 ... Gj": N clears the path and moves to the absolute
+// start, V adds a point by its offset; the frame (the tokens before and after the points) is the
+// same around each polygon of a run, and `effect` says whether it may be drawn fewer times.
+struct restoring_frame_form {
+  token fresh_moveto;  // N: "newpath moveto"
+  token rlineto;       // V
+  // N, the file's lineto and closepath words (PostScript's own where it has none); the frame
+  // after the points fills.
+  drawing_tokens out;
+  std::size_t defined_before = 0;  // a group before this offset is kept as it came
+  bool fill_macro_fits = false;    // the frame sets the colour
+  std::shared_ptr<const frame_effect> effect;
+};
+
+// The form, when the file defines once, outside procedures, a word that is just "newpath moveto"
+// and one that is just "rlineto".
+std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list& list);
+
+}  // namespace tilefuse
