@@ -254,11 +254,19 @@ class form_walk {
   }
 
   // In the run's frame, if it has one.
+  // A polygon that a word of the frame draws is written with that word's other words around it.
   void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
+    const framed_procedure* procedure = frame_ ? frame_->procedure : nullptr;
     if (frame_)
       write_as_it_came({frame_->before_from, frame_->before_to}, unit, false);
+    if (procedure)
+      unit.put(procedure->opening);
     output(path, out, unit);
-    if (frame_)
+    if (procedure) {
+      unit.put(procedure->closing);
+      unit.put(frame_->after_from < frame_->after_to ? ' ' : nl);
+    }
+    if (frame_ && (!procedure || frame_->after_from < frame_->after_to))
       write_as_it_came({frame_->after_from, frame_->after_to}, unit);
   }
 

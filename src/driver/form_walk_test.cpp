@@ -41,7 +41,10 @@ const std::string gnuplot_words =
     "/N {newpath moveto} bind def /V {rlineto} bind def /L {lineto} bind def\n"
     "/Z {closepath} bind def /g {stroke setgray} bind def\n"
     "/PolyFill {gsave pop fill grestore grestore} def\n"
-    "/h {rlineto rlineto rlineto closepath gsave fill grestore stroke} bind def\n";
+    "/h {rlineto rlineto rlineto closepath gsave fill grestore stroke} bind def\n"
+    "/C {setrgbcolor} bind def /BoxColFill {gsave Rec PolyFill} def\n"
+    "/Rec {newpath 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto\n\tneg 0 rlineto closepath} "
+    "bind def\n";
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -178,6 +181,13 @@ const std::vector<walk_case> walk_cases = {
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
+    // Boxes drawn by a procedure inside the frame's fill word: a merged box is written with that
+    // word's other words around its points, the density it takes still before them.
+    {"gnuplot_boxes", gnuplot_words,
+     "0 0 1 C 1 0 0 10 10 BoxColFill\n0 0 1 C 1 10 0 10 10 BoxColFill\n"
+     "0 0 1 C 1 20 0 10 10 BoxColFill\n0 0 1 C 0.5 30 0 10 10 BoxColFill\n",
+     " 0 0 1 C 1 gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\nPolyFill\n"
+     "0 0 1 C 0.5 30 0 10 10 BoxColFill\n"},
     // Filled and then stroked (pm3d's `h`): no frame, so no run.
     {"gnuplot_filled_and_stroked", gnuplot_words,
      ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n",

@@ -67,28 +67,39 @@ token coordinate(const operand_sum& sum, const std::vector<token>& operands,
 
 }  // namespace
 
-bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
-                       form_polygon& polygon) {
-  start(polygon, at);
+bool read_procedure_points(const token_list& list, token_position& at, const token& word,
+                           const polygon_procedure& procedure, form_polygon& polygon) {
   token_position here = at;
   std::vector<token> operands;
   token t;
-  while (operands.size() < form.procedure.n_operands) {
+  while (operands.size() < procedure.n_operands) {
     if (!list.next_token(here, t) || !is_number(t))
       return false;
     operands.push_back(t);
   }
-  if (!list.next_token(here, t) || !tok_eq_tok(t, form.word))
+  if (!list.next_token(here, t) || !tok_eq_tok(t, word))
     return false;
-  for (const token& word : form.end_words) {
-    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
-      return false;
-  }
-  for (const procedure_point& p : form.procedure.points) {
+  for (const procedure_point& p : procedure.points) {
     polygon.coordinates.push_back(coordinate(p.x, operands, polygon));
     polygon.coordinates.push_back(coordinate(p.y, operands, polygon));
   }
   polygon.last_line = t.line_number;
+  at = here;
+  return true;
+}
+
+bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  if (!read_procedure_points(list, here, form.word, form.procedure, polygon))
+    return false;
+  token t;
+  for (const token& word : form.end_words) {
+    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
+      return false;
+    polygon.last_line = t.line_number;
+  }
   polygon.to = at = here;
   return true;
 }

@@ -373,10 +373,6 @@ constexpr std::string_view postscript_operators[] = {"=",
                                                      "xyshow",
                                                      "yshow"};
 
-bool is_postscript_operator(std::string_view name) {
-  return std::ranges::find(postscript_operators, name) != std::end(postscript_operators);
-}
-
 std::string_view text_of(const token& t) {
   return without_trailing_spaces(t.text);
 }
@@ -455,6 +451,7 @@ struct machine {
   std::vector<graphics_state> saved;
   std::vector<std::unordered_set<std::string_view>> scopes{1};
   int fills = 0;
+  int polygons = 0;  // calls of the polygon word
   bool second_run = false;
 };
 
@@ -462,8 +459,13 @@ class frame_runner {
  public:
   frame_runner(const token_list& list,
                const std::unordered_map<std::string_view, std::vector<frame_word_definition>>& defs,
-               const std::unordered_set<std::string_view>& literals, const choice_map& choices)
-      : list_(list), definitions_(defs), literals_(literals), choices_(choices) {}
+               const std::unordered_set<std::string_view>& literals, const choice_map& choices,
+               std::string_view polygon_word)
+      : list_(list),
+        definitions_(defs),
+        literals_(literals),
+        choices_(choices),
+        polygon_word_(polygon_word) {}
 
   outcome run_range(token_position from, token_position to, machine& m, std::size_t conditional,
                     std::size_t nesting) {
@@ -488,39 +490,29 @@ class frame_runner {
         continue;
       }
       if (is_number(t)) {
-        value v;
-        std::int64_t n = 0;
-        auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), n);
-        if (error == std::errc() && end == w.data() + w.size()) {
-          v.kind = value::integer;
-          v.n = n;
-        }
-        m.stack.push_back(v);
+        push_number(w, m);
         continue;
       }
       if (t.kind != word_token)
         return outcome::refused;
-      if (w.starts_with('%')) {
+      // The token reader parts words at blanks only: a tab inside one parts it too.
+      bool comment = false;
+      for (std::string_view piece : word_pieces(w)) {
+        if (!piece.starts_with('(') && piece.find('%') != piece.npos) {
+          piece = piece.substr(0, piece.find('%'));
+          comment = true;
+        }
+        if (!piece.empty()) {
+          if (outcome o = take_word(piece, m, conditional, nesting); o != outcome::ok)
+            return o;
+        }
+        if (comment)
+          break;
+      }
+      if (comment) {
         while (t.line_ends == 0 && at < to && list_.next_token(at, t)) {
         }
-        continue;
       }
-      if (w.starts_with('/')) {
-        value v;
-        v.kind = value::name;
-        v.text = w.substr(1);
-        m.stack.push_back(v);
-        continue;
-      }
-      if (w.starts_with('(')) {
-        if (w.size() < 2 || !w.ends_with(')') || w.find_first_of("()\\", 1) != w.size() - 1)
-          return outcome::refused;
-        m.stack.push_back(value{});
-        continue;
-      }
-      outcome o = execute(w, m, conditional, nesting);
-      if (o != outcome::ok)
-        return o;
     }
     return outcome::ok;
   }
@@ -529,7 +521,46 @@ class frame_runner {
   std::unordered_set<std::string_view> read_unscoped;  // names read before this run defined them
 
  private:
+  void push_number(std::string_view w, machine& m) {
+    value v;
+    std::int64_t n = 0;
+    auto [end, error] = std::from_chars(w.data(), w.data() + w.size(), n);
+    if (error == std::errc() && end == w.data() + w.size()) {
+      v.kind = value::integer;
+      v.n = n;
+    }
+    m.stack.push_back(v);
+  }
+
+  outcome take_word(std::string_view w, machine& m, std::size_t conditional, std::size_t nesting) {
+    if (string_is_num(w)) {
+      push_number(w, m);
+      return outcome::ok;
+    }
+    if (w.starts_with('/')) {
+      value v;
+      v.kind = value::name;
+      v.text = w.substr(1);
+      m.stack.push_back(v);
+      return outcome::ok;
+    }
+    if (w.starts_with('(')) {
+      if (w.size() < 2 || !w.ends_with(')') || w.find_first_of("()\\", 1) != w.size() - 1)
+        return outcome::refused;
+      m.stack.push_back(value{});
+      return outcome::ok;
+    }
+    return execute(w, m, conditional, nesting);
+  }
+
   outcome execute(std::string_view w, machine& m, std::size_t conditional, std::size_t nesting) {
+    if (polygon_word_.data() && w == polygon_word_) {
+      if (conditional > 0)
+        return outcome::refused;
+      m.graphics.path = path_state::polygon;
+      ++m.polygons;
+      return outcome::ok;
+    }
     auto found = definitions_.find(w);
     if (found != definitions_.end()) {
       auto choice = choices_.find(w);
@@ -746,10 +777,28 @@ class frame_runner {
   const std::unordered_map<std::string_view, std::vector<frame_word_definition>>& definitions_;
   const std::unordered_set<std::string_view>& literals_;
   const choice_map& choices_;
+  std::string_view polygon_word_;
   std::size_t steps_ = 0;
 };
 
 }  // namespace
+
+std::vector<std::string_view> word_pieces(std::string_view text) {
+  std::vector<std::string_view> pieces;
+  for (std::size_t from = 0; from <= text.size();) {
+    std::size_t end = text.find_first_of("\t\f", from);
+    if (end == text.npos)
+      end = text.size();
+    if (end > from)
+      pieces.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return pieces;
+}
+
+bool is_postscript_operator(std::string_view name) {
+  return std::ranges::find(postscript_operators, name) != std::end(postscript_operators);
+}
 
 frame_effect::frame_effect(const token_list& list) : list_(&list) {
   std::size_t depth = 0;
@@ -764,10 +813,17 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
         --depth;
       continue;
     }
-    if (t.kind != word_token || !w.starts_with('/') || w.size() < 2)
+    if (t.kind != word_token)
       continue;
-    const std::string_view name = w.substr(1);
-    literals_.insert(name);
+    const std::vector<std::string_view> pieces = word_pieces(w);
+    for (std::string_view piece : pieces) {
+      if (piece.starts_with('/') && piece.size() > 1)
+        literals_.insert(piece.substr(1));
+    }
+    // Only a name that ends its token may be followed by a procedure.
+    if (pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
+      continue;
+    const std::string_view name = pieces.back().substr(1);
     token_position after_name = at;
     if (!list.next_token(after_name, next))
       break;
@@ -795,7 +851,8 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
 }
 
 bool frame_effect::repeatable(token_position before_from, token_position before_to,
-                              token_position after_from, token_position after_to) const {
+                              token_position after_from, token_position after_to,
+                              std::string_view polygon_word) const {
   // The words defined more than once that the frame may reach, through any definition.
   std::vector<std::string_view> several;
   std::unordered_set<std::string_view> seen;
@@ -823,8 +880,10 @@ bool frame_effect::repeatable(token_position before_from, token_position before_
     auto [at, to] = pending.back();
     pending.pop_back();
     while (at < to && list_->next_token(at, t)) {
-      if (t.kind == word_token)
-        words.push_back(text_of(t));
+      if (t.kind == word_token) {
+        for (std::string_view piece : word_pieces(text_of(t)))
+          words.push_back(piece);
+      }
     }
   }
   std::size_t combinations = 1;
@@ -841,7 +900,7 @@ bool frame_effect::repeatable(token_position before_from, token_position before_
       choices[w] = rest % k;
       rest /= k;
     }
-    frame_runner runner(*list_, definitions_, literals_, choices);
+    frame_runner runner(*list_, definitions_, literals_, choices, polygon_word);
     machine m;
     std::optional<path_state> left;
     outcome o = outcome::ok;
@@ -850,17 +909,19 @@ bool frame_effect::repeatable(token_position before_from, token_position before_
       m.saved.clear();
       m.scopes.assign(1, {});
       m.fills = 0;
+      m.polygons = 0;
       m.second_run = pass == 1;
       m.graphics.colour_set = false;
       o = runner.run_range(before_from, before_to, m, 0, 0);
       if (o != outcome::ok)
         break;
-      m.graphics.path = path_state::polygon;  // the points begin by clearing the path
+      if (!polygon_word.data())
+        m.graphics.path = path_state::polygon;  // the points begin by clearing the path
       o = runner.run_range(after_from, after_to, m, 0, 0);
       if (o != outcome::ok)
         break;
       if (!m.stack.empty() || !m.saved.empty() || m.fills != 1 ||
-          (left && *left != m.graphics.path))
+          m.polygons != (polygon_word.data() ? 1 : 0) || (left && *left != m.graphics.path))
         return false;
       left = m.graphics.path;
     }

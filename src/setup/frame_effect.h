@@ -23,6 +23,13 @@ struct frame_word_definition {
   std::size_t after = 0;   // the offset just after the name
 };
 
+// The words of a word token: the token reader parts words at blanks only, and a tab or form feed
+// inside a token parts it too (gnuplot indents its procedures with tabs).
+std::vector<std::string_view> word_pieces(std::string_view text);
+
+// Whether `name` is an operator of PostScript.
+bool is_postscript_operator(std::string_view name);
+
 class frame_effect {
  public:
   // Reads every definition from list.front() on.
@@ -44,8 +51,10 @@ class frame_effect {
   //   paths, colours and saved states are touched outside if and ifelse only;
   // - a name it defines (never a word of the file's definitions, nor PostScript's) is read only
   //   after the frame defined it in a block still open, so every repetition computes the same.
+  // With a `polygon_word`, the polygon is drawn where the frame after calls that word instead
+  // (taking the numbers between the frames, which the frame does not see), exactly once.
   bool repeatable(token_position before_from, token_position before_to, token_position after_from,
-                  token_position after_to) const;
+                  token_position after_to, std::string_view polygon_word = {}) const;
 
   // The word the file defines once, outside procedures, as exactly `body` (its words), and the
   // offset after its definition; none when there is no such word. The shortest name wins.

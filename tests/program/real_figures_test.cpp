@@ -116,8 +116,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_boxes_pdf.eps", outcome::rewritten},
     {"tests/figures/gnuplot_boxes_cairo.eps", outcome::rewritten},
     {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::rewritten},
-    // gnuplot's `d x y w h BoxColFill` lightens the colour by `d` first: no polygon procedure.
-    {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
+    // gnuplot's `r g b C d x y w h BoxColFill`, `/BoxColFill {gsave Rec PolyFill}`: the boxes
+    // are read, but a rounding unit lies between neighbours, so none merge.
+    {"tests/figures/gnuplot_boxes.eps", outcome::rewritten},
     // The page is counted data inside a stream: left alone.
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
     // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
@@ -140,6 +141,7 @@ const std::vector<figure_case> figure_cases = {
     // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
     // strokes the path first, which the frame's last grestore has left empty.
     {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_triangles.eps", outcome::rewritten},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
     {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
 };
