@@ -853,6 +853,27 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
 bool frame_effect::repeatable(token_position before_from, token_position before_to,
                               token_position after_from, token_position after_to,
                               std::string_view polygon_word) const {
+  std::string key(polygon_word);
+  token t;
+  for (auto [at, to] : {std::pair{before_from, before_to}, std::pair{after_from, after_to}}) {
+    key.push_back('|');
+    while (at < to && list_->next_token(at, t)) {
+      key.append(std::to_string(text_of(t).size())).push_back(t.line_ends > 0 ? ';' : ':');
+      key.append(text_of(t));
+    }
+  }
+  auto found = answers_.find(key);
+  if (found == answers_.end())
+    found = answers_
+                .emplace(std::move(key),
+                         check(before_from, before_to, after_from, after_to, polygon_word))
+                .first;
+  return found->second;
+}
+
+bool frame_effect::check(token_position before_from, token_position before_to,
+                         token_position after_from, token_position after_to,
+                         std::string_view polygon_word) const {
   // The words defined more than once that the frame may reach, through any definition.
   std::vector<std::string_view> several;
   std::unordered_set<std::string_view> seen;

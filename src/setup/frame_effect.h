@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -70,7 +71,13 @@ class frame_effect {
   }
 
  private:
+  bool check(token_position before_from, token_position before_to, token_position after_from,
+             token_position after_to, std::string_view polygon_word) const;
+
   const token_list* list_;
+  // The answers so far by the frames' texts: the answer depends on nothing else, and a run of
+  // each colour asks again.
+  mutable std::unordered_map<std::string, bool> answers_;
   std::unordered_map<std::string_view, std::vector<frame_word_definition>> definitions_;
   std::unordered_set<std::string_view> literals_;  // every "/X" of the file, as X
 };
