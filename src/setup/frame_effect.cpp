@@ -423,6 +423,12 @@ constexpr colour_operator colour_operators[] = {
     {"currenthsbcolor", 3, false}, {"currentcmykcolor", 4, false},
 };
 
+// A number, a string or a boolean: what a name given one is when read.
+bool is_plain_value(std::string_view text, bool number) {
+  return number || string_is_num(text) || text.starts_with('(') || text == "true" ||
+         text == "false";
+}
+
 enum class path_state { before_run, empty, polygon };
 
 struct graphics_state {
@@ -459,8 +465,8 @@ class frame_runner {
  public:
   frame_runner(const token_list& list,
                const std::unordered_map<std::string_view, std::vector<frame_word_definition>>& defs,
-               const std::unordered_set<std::string_view>& literals, const choice_map& choices,
-               std::string_view polygon_word)
+               const std::unordered_map<std::string_view, bool>& literals,
+               const choice_map& choices, std::string_view polygon_word)
       : list_(list),
         definitions_(defs),
         literals_(literals),
@@ -575,11 +581,17 @@ class frame_runner {
       return *o;
     if (is_postscript_operator(w))
       return outcome::refused;
-    if (!literals_.contains(w))
-      return outcome::undefined;
-    // A value the file defines by name.
-    if (std::ranges::none_of(m.scopes, [&](const auto& s) { return s.contains(w); }))
+    // A value this run of the frame defined, or one the file only ever gives a number, a string
+    // or a boolean; a name the file makes something else of in other ways (a "put" of an
+    // operator, say) is not read.
+    if (std::ranges::none_of(m.scopes, [&](const auto& s) { return s.contains(w); })) {
+      auto literal = literals_.find(w);
+      if (literal == literals_.end())
+        return outcome::undefined;
+      if (!literal->second)
+        return outcome::refused;
       read_unscoped.insert(w);
+    }
     m.stack.push_back(value{});
     return outcome::ok;
   }
@@ -775,7 +787,7 @@ class frame_runner {
 
   const token_list& list_;
   const std::unordered_map<std::string_view, std::vector<frame_word_definition>>& definitions_;
-  const std::unordered_set<std::string_view>& literals_;
+  const std::unordered_map<std::string_view, bool>& literals_;
   const choice_map& choices_;
   std::string_view polygon_word_;
   std::size_t steps_ = 0;
@@ -816,17 +828,22 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
     if (t.kind != word_token)
       continue;
     const std::vector<std::string_view> pieces = word_pieces(w);
-    for (std::string_view piece : pieces) {
-      if (piece.starts_with('/') && piece.size() > 1)
-        literals_.insert(piece.substr(1));
+    token_position after_name = at;
+    const bool has_next = list.next_token(after_name, next);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i].starts_with('/') || pieces[i].size() < 2)
+        continue;
+      const bool value = i + 1 < pieces.size()
+                             ? is_plain_value(pieces[i + 1], false)
+                             : has_next && is_plain_value(text_of(next), is_number(next));
+      auto [literal, first] = literals_.emplace(pieces[i].substr(1), value);
+      literal->second = literal->second && value;
+      ++literal_counts_[pieces[i].substr(1)];
     }
     // Only a name that ends its token may be followed by a procedure.
-    if (pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
+    if (!has_next || pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
       continue;
     const std::string_view name = pieces.back().substr(1);
-    token_position after_name = at;
-    if (!list.next_token(after_name, next))
-      break;
     frame_word_definition d;
     d.top_level = depth == 0;
     if (next.kind == brace_token && text_of(next).starts_with('{')) {
@@ -963,7 +980,7 @@ std::optional<frame_effect::defined_word> frame_effect::word_defined_as(
     const std::vector<std::string_view>& body) const {
   std::optional<defined_word> best;
   for (const auto& [name, defs] : definitions_) {
-    if (defs.size() != 1 || !defs[0].top_level || !defs[0].closed)
+    if (defs.size() != 1 || !defs[0].top_level || !defs[0].closed || literal_counts_.at(name) != 1)
       continue;
     const frame_word_definition& d = defs[0];
     bool same = false;

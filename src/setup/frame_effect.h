@@ -58,12 +58,20 @@ class frame_effect {
                   token_position after_to, std::string_view polygon_word = {}) const;
 
   // The word the file defines once, outside procedures, as exactly `body` (its words), and the
-  // offset after its definition; none when there is no such word. The shortest name wins.
+  // offset after its definition; none when there is no such word. A word whose name the file
+  // writes as a literal anywhere else (another definition, a "put") is none. The shortest name
+  // wins.
   struct defined_word {
     std::string_view word;
     std::size_t defined_before = 0;
   };
   std::optional<defined_word> word_defined_as(const std::vector<std::string_view>& body) const;
+
+  // How often the file writes "/name".
+  std::size_t literal_count(std::string_view name) const {
+    auto found = literal_counts_.find(name);
+    return found == literal_counts_.end() ? 0 : found->second;
+  }
 
   const std::unordered_map<std::string_view, std::vector<frame_word_definition>>& definitions()
       const {
@@ -79,7 +87,9 @@ class frame_effect {
   // each colour asks again.
   mutable std::unordered_map<std::string, bool> answers_;
   std::unordered_map<std::string_view, std::vector<frame_word_definition>> definitions_;
-  std::unordered_set<std::string_view> literals_;  // every "/X" of the file, as X
+  // Every "/X" of the file, by X: whether each is followed by a number, a string or a boolean.
+  std::unordered_map<std::string_view, bool> literals_;
+  std::unordered_map<std::string_view, std::size_t> literal_counts_;
 };
 
 }  // namespace tilefuse

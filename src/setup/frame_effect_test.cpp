@@ -24,7 +24,8 @@ const std::string prologue =
     "  { /g {stroke interpolate setrgbcolor} bind def } ifelse\n"
     "/n 0 def /Count {/n n 1 add def} def /Scratch {/t exch def t t mul pop} def\n"
     "/Twice {gsave 0 0 moveto 1 0 rlineto} def\n"
-    "/k {setgray} def Color { /k {setgray 0 0 moveto} def } if\n";
+    "/k {setgray} def Color { /k {setgray 0 0 moveto} def } if\n"
+    "userdict /Mark systemdict /cleartomark get put\n";
 
 struct frame_case {
   std::string name;
@@ -77,6 +78,9 @@ const std::vector<frame_case> frame_cases = {
     {"draws_otherwise", ".75 g gsave", "1 PolyFill showpage", false},
     {"defines_a_word", ".75 g gsave /V 1 def", "1 PolyFill", false},
     {"undefined_word", ".75 g gsave", "1 PolyFill nosuchword", false},
+    // A name the file gives a number may be read; one it makes an operator of may not.
+    {"reads_a_value", ".75 g gsave maxcolors pop", "1 PolyFill", true},
+    {"reads_a_name_made_otherwise", ".75 g gsave Mark pop", "1 PolyFill", false},
     // One of its definitions moves: whichever is in force must be safe.
     {"a_definition_that_draws", ".75 k gsave", "1 PolyFill", false},
     {"stroke_in_a_branch", ".75 g gsave true {stroke} if", "1 PolyFill", false},
@@ -93,7 +97,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FrameEffect, ::testing::ValuesIn(frame_cases),
                          [](const auto& info) { return info.param.name; });
 
 TEST(FrameEffect, WordDefinedAsAPlainBody) {
-  token_list list(prologue + "/M {moveto} def /M {lineto} def /P { /Z {closepath} def } def\n");
+  token_list list(prologue +
+                  "/M {moveto} def /M {lineto} def /P { /Z {closepath} def } def\n"
+                  "/R {rcurveto} def userdict /R 5 put\n");
   const frame_effect effect(list);
   const auto fresh = effect.word_defined_as({"newpath", "moveto"});
   ASSERT_TRUE(fresh);
@@ -102,6 +108,7 @@ TEST(FrameEffect, WordDefinedAsAPlainBody) {
   EXPECT_EQ(effect.word_defined_as({"lineto"})->word, "L");
   EXPECT_FALSE(effect.word_defined_as({"moveto"}));     // defined twice
   EXPECT_FALSE(effect.word_defined_as({"closepath"}));  // only inside a procedure
+  EXPECT_FALSE(effect.word_defined_as({"rcurveto"}));   // given a value elsewhere
 }
 
 }  // namespace

@@ -26,7 +26,8 @@ std::optional<std::vector<std::string_view>> plain_body(const token_list& list,
     auto found = effect.definitions().find(w);
     const bool defined = found != effect.definitions().end();
     if (t.kind != word_token || w.starts_with('/') || w.starts_with('%') ||
-        (defined && (found->second.size() != 1 || is_postscript_operator(w))))
+        (defined &&
+         (found->second.size() != 1 || effect.literal_count(w) != 1 || is_postscript_operator(w))))
       return std::nullopt;
     words.push_back(w);
   }
@@ -54,7 +55,8 @@ std::vector<framed_procedure> framed_procedures(const token_list& list,
   std::vector<framed_procedure> found;
   const word_definitions definitions = find_word_definitions(list);
   for (const auto& [name, defs] : effect.definitions()) {
-    if (defs.size() != 1 || !defs[0].top_level || !defs[0].closed || defs[0].alias.data())
+    if (defs.size() != 1 || !defs[0].top_level || !defs[0].closed || defs[0].alias.data() ||
+        effect.literal_count(name) != 1)
       continue;
     std::optional<std::vector<std::string_view>> words = plain_body(list, effect, defs[0]);
     if (!words || words->size() < 2 || words->front() != "gsave")
@@ -62,7 +64,7 @@ std::vector<framed_procedure> framed_procedures(const token_list& list,
     const std::string_view p = (*words)[1];
     auto p_defs = effect.definitions().find(p);
     if (p_defs == effect.definitions().end() || p_defs->second.size() != 1 ||
-        !calls_no_word_of_the_file(list, effect, p_defs->second[0]))
+        effect.literal_count(p) != 1 || !calls_no_word_of_the_file(list, effect, p_defs->second[0]))
       continue;
     std::optional<polygon_procedure> procedure = read_polygon_procedure(p, definitions, list);
     if (!procedure || !procedure->starts_afresh || procedure->fills ||
