@@ -253,8 +253,8 @@ class form_walk {
     }
   }
 
-  // In the run's frame, if it has one.
-  // A polygon that a word of the frame draws is written with that word's other words around it.
+  // In the run's frame, if it has one; a polygon that a word of the frame draws is written with
+  // that word's other words around it.
   void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
     const framed_procedure* procedure = frame_ ? frame_->procedure : nullptr;
     if (frame_)

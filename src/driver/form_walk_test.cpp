@@ -221,6 +221,15 @@ TEST(PolygonForms, NoFormOfAWordTheFileDefinesAgain) {
   EXPECT_EQ(forms.procedures[0].out.end.text, "h");
 }
 
+// gnuplot's form is read by the names of the words the frames call: not where the file gives an
+// operator's name a procedure, which a procedure bound before would not call.
+TEST(PolygonForms, NoFramedRelativeFormWhenTheFileRedefinesAnOperator) {
+  token_list plain(gnuplot_words);
+  EXPECT_TRUE(learn_polygon_forms(plain).restoring_frame);
+  token_list redefined(gnuplot_words + "/stroke {fill} def\n");
+  EXPECT_FALSE(learn_polygon_forms(redefined).restoring_frame);
+}
+
 TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
   token_list list(cairo_words + "/fill { 0 setgray fill } def 0 0 1 1 re f 1 0 1 1 re f\n");
   EXPECT_TRUE(learn_polygon_forms(list).empty());

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "setup/postscript_operators.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -27,9 +28,6 @@ struct frame_word_definition {
 // The words of a word token: the token reader parts words at blanks only, and a tab or form feed
 // inside a token parts it too (gnuplot indents its procedures with tabs).
 std::vector<std::string_view> word_pieces(std::string_view text);
-
-// Whether `name` is an operator of PostScript.
-bool is_postscript_operator(std::string_view name);
 
 class frame_effect {
  public:

@@ -87,6 +87,11 @@ std::vector<framed_procedure> framed_procedures(const token_list& list,
 
 std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list& list) {
   auto effect = std::make_shared<const frame_effect>(list);
+  // A procedure bound before the file redefines an operator keeps the operator: what a frame
+  // does is read by the names alone.
+  if (std::ranges::any_of(effect->definitions(),
+                          [](const auto& d) { return is_postscript_operator(d.first); }))
+    return std::nullopt;
   using defined_word = frame_effect::defined_word;
   const std::optional<defined_word> fresh = effect->word_defined_as({"newpath", "moveto"});
   const std::optional<defined_word> relative = effect->word_defined_as({"rlineto"});
