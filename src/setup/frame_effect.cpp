@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <iterator>
-#include "setup/postscript_operators.h"
 
+#include "setup/postscript_operators.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
@@ -204,6 +203,8 @@ class frame_runner {
   }
 
   outcome execute(std::string_view w, machine& m, std::size_t conditional, std::size_t nesting) {
+    if (nesting > max_nesting)
+      return outcome::refused;  // aliases of each other, say
     if (polygon_word_.data() && w == polygon_word_) {
       if (conditional > 0)
         return outcome::refused;

@@ -25,7 +25,8 @@ const std::string prologue =
     "/n 0 def /Count {/n n 1 add def} def /Scratch {/t exch def t t mul pop} def\n"
     "/Twice {gsave 0 0 moveto 1 0 rlineto} def\n"
     "/k {setgray} def Color { /k {setgray 0 0 moveto} def } if\n"
-    "userdict /Mark systemdict /cleartomark get put\n";
+    "userdict /Mark systemdict /cleartomark get put\n"
+    "/Loop1 /Loop2 load def /Loop2 /Loop1 load def\n";
 
 struct frame_case {
   std::string name;
@@ -78,6 +79,7 @@ const std::vector<frame_case> frame_cases = {
     {"draws_otherwise", ".75 g gsave", "1 PolyFill showpage", false},
     {"defines_a_word", ".75 g gsave /V 1 def", "1 PolyFill", false},
     {"undefined_word", ".75 g gsave", "1 PolyFill nosuchword", false},
+    {"aliases_of_each_other", ".75 g gsave", "1 PolyFill Loop1", false},
     // A name the file gives a number may be read; one it makes an operator of may not.
     {"reads_a_value", ".75 g gsave maxcolors pop", "1 PolyFill", true},
     {"reads_a_name_made_otherwise", ".75 g gsave Mark pop", "1 PolyFill", false},
