@@ -415,8 +415,9 @@ fix_date mpl_tripcolor_cairo ink_tripcolor
 
 # --- gnuplot: relative points and a cairo surface ----------------------------------------------
 # A map of hexagons and a triangulated grid `with filledcurves` by the PostScript terminal (`v g
-# gsave x y N dx dy V ... 1 PolyFill`; quadrilaterals would be `h`, filled and then stroked), and
-# the pm3d surface of gnuplot_surface.eps by epscairo (`... h x y m f`).
+# gsave x y N dx dy V ... 1 PolyFill`; quadrilaterals would be `h`, filled and then stroked), the
+# grid again at half density (`0.5 PolyFill`), and the pm3d surface of gnuplot_surface.eps by
+# epscairo (`... h x y m f`).
 awk 'BEGIN {
   for (j = 0; j < 12; j++) for (i = 0; i < 16; i++) {
     z = int(2 * sin(i / 4.0) * cos(j / 3.0) + 2)
@@ -445,6 +446,9 @@ set style fill solid 1.0 noborder
 plot '$work/hexagons.dat' using 1:2:3 with filledcurves closed fc palette
 set output 'gnuplot_triangles.eps'
 plot [0:16][0:12] '$work/triangles.dat' using 1:2:3 with filledcurves closed fc palette
+set output 'gnuplot_triangles_half.eps'
+set style fill solid 0.5 noborder
+replot
 set term epscairo size 3in,2.4in font "DejaVu Sans,7"
 set output 'gnuplot_surface_cairo.eps'
 reset

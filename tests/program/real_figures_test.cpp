@@ -142,6 +142,9 @@ const std::vector<figure_case> figure_cases = {
     // strokes the path first, which the frame's last grestore has left empty.
     {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
     {"tests/figures/gnuplot_triangles.eps", outcome::rewritten},
+    // The same at half density: `0.50 PolyFill` lightens the colour the frame set, in every
+    // frame written back too.
+    {"tests/figures/gnuplot_triangles_half.eps", outcome::rewritten},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
     {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
 };
