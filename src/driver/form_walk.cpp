@@ -1,6 +1,7 @@
 #include "driver/form_walk.h"
 
 #include <ostream>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -71,6 +72,28 @@ bool fill_macro_fits(form_ref form) {
   return std::visit([](auto* f) { return f->fill_macro_fits; }, form);
 }
 
+bool is_framed(form_ref form) {
+  return std::holds_alternative<const framed_form*>(form);
+}
+
+// gnuplot's frames set the colour and fill in words that the frame check ran as they stand: no
+// fill macro takes their place, and with mesh removal their polygons keep their words.
+bool is_restoring_frame(form_ref form) {
+  return std::holds_alternative<const restoring_frame_form*>(form);
+}
+
+// The first fill word of the frame after a framed polygon's points, where the fill happens.
+std::optional<token> frame_fill_word(const token_list& list, const polygon_frame& frame,
+                                     const framed_form& form) {
+  token_position at = frame.after_from;
+  token t;
+  while (at < frame.after_to && list.next_token(at, t)) {
+    if (t.kind == word_token && form.fills.contains(without_trailing_spaces(t.text)))
+      return t;
+  }
+  return std::nullopt;
+}
+
 // A procedure that clears the path before it draws does not add its polygon to a path left
 // standing before it (a clip's, say); the first written polygon must not either.
 bool starts_afresh(form_ref form) {
@@ -80,9 +103,12 @@ bool starts_afresh(form_ref form) {
   return p && (*p)->procedure.starts_afresh;
 }
 
-// The end words of a procedure that does not fill itself: with the fill macro in their place an
-// unmerged polygon keeps its procedure (0 for the other forms, whose polygons are rewritten).
+// The end words of a procedure that does not fill itself, or of relative points: with the fill
+// macro in their place an unmerged polygon keeps its own text (0 for the other forms, whose
+// polygons are rewritten).
 std::size_t procedure_end_words(form_ref form) {
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->end_words.size();
   const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
   return p && !(*p)->procedure.fills ? (*p)->end_words.size() : 0;
 }
@@ -109,12 +135,12 @@ struct source_range {
 
 class form_walk {
  public:
-  form_walk(token_list& list, const polygon_forms& forms,
-            std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-            std::ostream& console)
+  form_walk(token_list& list, const polygon_forms& forms, const form_fill_macros& macros,
+            std::int32_t m, output_unit& unit, std::ostream& console)
       : list_(list),
         forms_(form_refs(forms)),
-        fill_macro_(fill_macro),
+        macros_(macros),
+        framed_form_(forms.framed ? &*forms.framed : nullptr),
         m_(m),
         unit_(unit),
         console_(console),
@@ -137,10 +163,14 @@ class form_walk {
   }
 
  private:
+  // With mesh removal a framed polygon whose frame the next one does not repeat is found too,
+  // to be outlined alone.
   std::optional<form_ref> form_at(token_position at) {
     for (form_ref form : forms_) {
       token_position here = at;
       frame_ = frame_at(list_, at, form);
+      if (!frame_ && macros_.plain && is_framed(form))
+        frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
@@ -164,7 +194,7 @@ class form_walk {
       if (usable)
         usable = add_path(ppq, points);
     }
-    if (sources_.size() < 2) {
+    if (sources_.size() < 2 && !(sources_.size() == 1 && outlined_alone(ppq, form))) {
       destroy(ppq);
       copy_front_through(at);
       return;
@@ -194,9 +224,8 @@ class form_walk {
     write_group(ppq, form, written);
     const std::int64_t written_polygons = ppq.n_paths;
     destroy(ppq);
-    // Unless the fill macro is drawn, a group never comes out longer than it came in.
-    if (!(fill_macro_ && fill_macro_fits(form)) &&
-        written.buffered().size() + 1 > at.offset - list_.front().offset) {
+    // Unless a fill macro is drawn, a group never comes out longer than it came in.
+    if (!macro_of(form) && written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
       counts_.after += polygons;
@@ -206,6 +235,12 @@ class form_walk {
     unit_.put(written.buffered());
     list_.set_front(at);
     counts_.after += written_polygons;
+  }
+
+  // With mesh removal a polygon that stands alone is a group of its own, so that it is outlined
+  // too and no seam is left beside it. One that the queue dropped (of no area) stays as it came.
+  bool outlined_alone(const ps_path_queue& ppq, form_ref form) const {
+    return !is_empty(ppq) && macro_of(form);
   }
 
   // Ends the group's console line with the reason, and copies the group through `end` as it came,
@@ -231,13 +266,40 @@ class form_walk {
     return true;
   }
 
-  // With the fill macro, but only where it fills as the form's own end words would; a form whose
-  // end words do more (set a colour, say) is written as without mesh removal.
+  // The fill macro that stands for the form's end words with mesh removal: the plain one where
+  // they only fill, else their outlining macro (for a frame, that of its fill word), if any.
+  std::optional<std::string_view> macro_of(form_ref form) const {
+    if (!macros_.plain || is_restoring_frame(form))
+      return std::nullopt;
+    if (fill_macro_fits(form))
+      return macros_.plain;
+    std::string key;
+    if (is_framed(form)) {
+      const std::optional<token> fill =
+          frame_fill_word(list_, *frame_, *std::get<const framed_form*>(form));
+      if (!fill)
+        return std::nullopt;
+      key = end_words_key(std::span<const token>(&*fill, 1));
+    } else {
+      key = end_words_key(out_words(form).further_end_words);
+    }
+    auto found = macros_.outlining.find(key);
+    return found == macros_.outlining.end() ? std::nullopt
+                                            : std::optional<std::string_view>(found->second);
+  }
+
+  // With the form's fill macro, where it has one; a form whose end words have none is written as
+  // without mesh removal.
   void write_group(ps_path_queue& ppq, form_ref form, output_unit& unit) {
     drawing_tokens out = out_words(form);
-    const bool macro = fill_macro_ && fill_macro_fits(form);
-    if (macro)
-      out.end.text = *fill_macro_;
+    const std::optional<std::string_view> macro_name = macro_of(form);
+    const bool macro = macro_name.has_value();
+    frame_macro_ = is_framed(form) ? macro_name : std::nullopt;
+    if (macro && !is_framed(form)) {
+      out.end.text = *macro_name;
+      if (!fill_macro_fits(form))
+        out.further_end_words.clear();
+    }
     if (starts_afresh(form) && !is_empty(ppq))
       unit.put("newpath ");
     const std::size_t macro_ends = macro ? procedure_end_words(form) : 0;
@@ -253,8 +315,8 @@ class form_walk {
     }
   }
 
-  // In the run's frame, if it has one; a polygon that a word of the frame draws is written with
-  // that word's other words around it.
+  // In the run's frame, if it has one, its fill word replaced by the frame's macro; a polygon
+  // that a word of the frame draws is written with that word's other words around it.
   void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
     const framed_procedure* procedure = frame_ ? frame_->procedure : nullptr;
     if (frame_)
@@ -267,7 +329,7 @@ class form_walk {
       unit.put(frame_->after_from < frame_->after_to ? ' ' : nl);
     }
     if (frame_ && (!procedure || frame_->after_from < frame_->after_to))
-      write_as_it_came({frame_->after_from, frame_->after_to}, unit);
+      write_as_it_came({frame_->after_from, frame_->after_to}, unit, true, frame_macro_);
   }
 
   // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
@@ -289,15 +351,23 @@ class form_walk {
     unit.put(nl);
   }
 
-  // The tokens with their layout, from the first text to a line end (or a space).
-  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true) {
+  // The tokens with their layout, from the first text to a line end (or a space); `fill_macro`
+  // in place of the first fill word of a frame.
+  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true,
+                        std::optional<std::string_view> fill_macro = std::nullopt) {
     token_position at = source.from;
     token t;
     bool first = true;
+    const framed_form* framed = fill_macro ? framed_form_ : nullptr;
     while (at < source.to && list_.next_token(at, t)) {
       if (first)
         t.leading_spaces = 0;
       first = false;
+      if (framed && t.kind == word_token &&
+          framed->fills.contains(without_trailing_spaces(t.text))) {
+        t.text = *fill_macro;
+        framed = nullptr;
+      }
       write_token(t, unit);
     }
     if (t.line_ends == 0)
@@ -340,7 +410,9 @@ class form_walk {
 
   token_list& list_;
   std::vector<form_ref> forms_;
-  std::optional<std::string_view> fill_macro_;
+  const form_fill_macros& macros_;
+  const framed_form* framed_form_;
+  std::optional<std::string_view> frame_macro_;  // the fill macro of the group's frame
   std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
@@ -354,6 +426,46 @@ class form_walk {
 };
 
 }  // namespace
+
+std::string end_words_key(std::span<const token> words) {
+  std::string key;
+  for (const token& w : words) {
+    if (!key.empty())
+      key += ' ';
+    key += without_trailing_spaces(w.text);
+  }
+  return key;
+}
+
+std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
+                                                     const polygon_forms& forms) {
+  std::vector<std::vector<token>> lists;
+  std::set<std::string, std::less<>> keys;
+  auto add = [&](std::vector<token> words) {
+    if (keys.insert(end_words_key(words)).second)
+      lists.push_back(std::move(words));
+  };
+  for (form_ref form : form_refs(forms)) {
+    if (!fill_macro_fits(form) && !is_framed(form) && !is_restoring_frame(form))
+      add(out_words(form).further_end_words);
+  }
+  if (!forms.framed)
+    return lists;
+  const framed_form& framed = *forms.framed;
+  token_position at = list.front();
+  token t;
+  for (token_position here = at; list.next_token(at, t); here = at) {
+    if (t.kind != word_token || !framed.saves.contains(without_trailing_spaces(t.text)))
+      continue;
+    std::optional<polygon_frame> frame = find_polygon_frame(list, here, framed);
+    if (!frame)
+      continue;
+    if (std::optional<token> fill = frame_fill_word(list, *frame, framed))
+      add({*fill});
+    at = frame->after_to;
+  }
+  return lists;
+}
 
 bool has_form_run(const token_list& list, const polygon_forms& forms) {
   const std::vector<form_ref> refs = form_refs(forms);
@@ -374,9 +486,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
 }
 
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
-                          std::optional<std::string_view> fill_macro, std::int32_t m,
-                          output_unit& unit, std::ostream& console) {
-  return form_walk(list, forms, fill_macro, m, unit, console).run();
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console) {
+  return form_walk(list, forms, macros, m, unit, console).run();
 }
 
 }  // namespace tilefuse

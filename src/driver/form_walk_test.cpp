@@ -53,7 +53,7 @@ struct walk_case {
   std::string prologue;
   std::string body;
   std::string expected;  // the body as written back
-  std::optional<std::string_view> fill_macro = std::nullopt;
+  form_fill_macros macros = {};
 };
 
 void PrintTo(const walk_case& c, std::ostream* os) {
@@ -66,7 +66,7 @@ std::string walked(const walk_case& c) {
   const polygon_forms forms = learn_polygon_forms(list);
   output_unit unit;
   std::ostringstream console;
-  walk_forms(list, forms, c.fill_macro, 0, unit, console);
+  walk_forms(list, forms, c.macros, 0, unit, console);
   std::string out = unit.buffered();
   EXPECT_TRUE(out.starts_with(c.prologue)) << out;
   return out.substr(std::min(out.size(), c.prologue.size()));
@@ -104,8 +104,11 @@ const std::vector<walk_case> walk_cases = {
      "0 0 0 10 10 0 T 10 10 10 0 0 10 T 10 10 10 20 0 20 T 0 20 0 10 10 10 T\n",
      " newpath 10 20 moveto\n0 20 L 0 0 L 10 0 L \nclosepath fill\n"},
     // With mesh removal every polygon is written, ending with the macro in place of closepath.
-    {"mesh_removal", cairo_words, "0 0 1 1 re f 1 0 1 1 re f\n",
-     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n", "sfm"},
+    {"mesh_removal",
+     cairo_words,
+     "0 0 1 1 re f 1 0 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n",
+     {"sfm", {}}},
     // Polygons in identical frames merge, and the merged one gets the same frame.
     {"frames", frame_words, framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
@@ -164,8 +167,11 @@ const std::vector<walk_case> walk_cases = {
      "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n"},
     // With mesh removal a rectangle that merges with nothing keeps its procedure, the macro in
     // place of its fill word.
-    {"mesh_removal_unmerged", cairo_words, "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
-     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n", "sfm"},
+    {"mesh_removal_unmerged",
+     cairo_words,
+     "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n",
+     {"sfm", {}}},
     // A point whose exact sum needs more than 8 characters has no key: the group is copied.
     {"sum_too_long", relative_words,
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
@@ -192,6 +198,47 @@ const std::vector<walk_case> walk_cases = {
     {"gnuplot_filled_and_stroked", gnuplot_words,
      ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n",
      ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n"},
+    // End words that set the colour inside a saved state: with their outlining macro in place of
+    // the closepath word and themselves; in a frame, the macro in place of its fill word; with
+    // none, as without mesh removal.
+    {"mesh_removal_outlining",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \nsfmx\n",
+     {"sfm", {{"p2", "sfmx"}}}},
+    {"mesh_removal_outlining_frames",
+     frame_words,
+     framed_square(),
+     " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    {"mesh_removal_without_an_outlining_macro",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n",
+     {"sfm", {}}},
+    // With mesh removal a polygon alone is outlined too, keeping its own text where it can.
+    {"mesh_removal_alone",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l sfmx\n",
+     {"sfm", {{"p2", "sfmx"}}}},
+    {"mesh_removal_alone_procedure",
+     cairo_words,
+     "0 0 1 rg 5 5 1 1 re f 1 rg\n",
+     "0 0 1 rg 5 5 1 1 re sfm\n 1 rg\n",
+     {"sfm", {}}},
+    // A framed polygon alone: its frame ends with the restore that balances the saves before its
+    // points; one whose fill would come after that restore is no framed polygon.
+    {"mesh_removal_alone_in_a_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n",
+     " gsave 9 9 0 0 clipbox\n4 0 m\n4 4 l 0 0 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    {"mesh_removal_alone_filled_after_the_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     {"sfm", {{"fill", "sfmx"}}}},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
@@ -252,8 +299,7 @@ TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
     list.condense_null_tokens();
     output_unit unit;
     std::ostringstream console;
-    const polygon_counts counts =
-        walk_forms(list, learn_polygon_forms(list), std::nullopt, 0, unit, console);
+    const polygon_counts counts = walk_forms(list, learn_polygon_forms(list), {}, 0, unit, console);
     EXPECT_EQ(counts.before, c.before) << c.body;
     EXPECT_EQ(counts.after, c.after) << c.body;
   }

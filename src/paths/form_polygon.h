@@ -68,6 +68,12 @@ struct polygon_frame {
 std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
                                                 const framed_form& form);
 
+// The frame of a framed polygon at `at` that no next polygon repeats: the frame after ends with
+// the restoring word that balances the saving words before the points, and holds the fill before
+// it. The same rules as above apply, and no further saving word may stand in the frame after.
+std::optional<polygon_frame> find_lone_polygon_frame(const token_list& list, token_position at,
+                                                     const framed_form& form);
+
 // One polygon in `frame` (compared token for token) at `at`.
 bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,
                        const polygon_frame& frame, form_polygon& polygon);
