@@ -187,6 +187,14 @@ const std::vector<walk_case> walk_cases = {
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
+    // With mesh removal as without: the frames set the colour and fill in words the frame check
+    // ran as they stand.
+    {"gnuplot_frames_mesh_removal",
+     gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n",
+     {"sfm", {{"", "sfmx"}, {"PolyFill", "sfmx"}}}},
     // Boxes drawn by a procedure inside the frame's fill word: a merged box is written with that
     // word's other words around its points, the density it takes still before them.
     {"gnuplot_boxes", gnuplot_words,
