@@ -9,7 +9,9 @@
 #include "param/console.h"
 #include "param/param.h"
 #include "paths/form_polygon.h"
+#include "paths/path_output.h"
 #include "paths/postscript_path.h"
+#include "paths/redefining_polygon.h"
 #include "paths/restoring_frame_polygon.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
@@ -19,8 +21,16 @@
 namespace tilefuse {
 namespace {
 
-using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
-                              const relative_form*, const restoring_frame_form*>;
+using form_ref =
+    std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
+                 const relative_form*, const restoring_frame_form*, const redefining_form*>;
+
+// What the redefining form reads its polygons with: the definitions in force at the run's first
+// polygon, a trial begun there, and what stands around the polygon read.
+struct words_in_force {
+  definitions_in_force* words;
+  polygon_surround* surround;
+};
 
 // A framed form reads its polygons in the frame found at the start of their run.
 struct polygon_reader {
@@ -28,6 +38,7 @@ struct polygon_reader {
   token_position& at;
   form_polygon& polygon;
   const polygon_frame* frame;
+  words_in_force in_force;
 
   bool operator()(const procedure_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
@@ -38,11 +49,39 @@ struct polygon_reader {
   bool operator()(const restoring_frame_form* f) {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
+  bool operator()(const redefining_form* f) {
+    return in_force.words &&
+           read_form_polygon(list, at, *f, *in_force.words, polygon, *in_force.surround);
+  }
 };
 
 bool read_polygon(const token_list& list, token_position& at, form_ref form, form_polygon& polygon,
-                  const polygon_frame* frame = nullptr) {
-  return std::visit(polygon_reader{list, at, polygon, frame}, form);
+                  const polygon_frame* frame = nullptr, words_in_force in_force = {}) {
+  return std::visit(polygon_reader{list, at, polygon, frame, in_force}, form);
+}
+
+bool is_redefining(form_ref form) {
+  return std::holds_alternative<const redefining_form*>(form);
+}
+
+// Two polygons of the redefining form at `at`, read in one trial. Each begins with a statement's
+// literal name or a number.
+bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
+                             definitions_in_force& words) {
+  token t;
+  token_position next = at;
+  if (!list.next_token(next, t) || !(is_number(t) || t.text.starts_with('/')))
+    return false;
+  form_polygon first;
+  form_polygon second;
+  polygon_surround first_surround;
+  polygon_surround second_surround;
+  words.begin_trial();
+  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &first_surround}) &&
+                     read_polygon(list, at, form, second, nullptr, {&words, &second_surround}) &&
+                     same_surround(list, first, first_surround, second, second_surround);
+  words.end_trial();
+  return found;
 }
 
 // The frame of a framed polygon at `at`, for the other forms none.
@@ -125,6 +164,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&*forms.relative);
   if (forms.restoring_frame)
     refs.push_back(&*forms.restoring_frame);
+  if (forms.redefining)
+    refs.push_back(&*forms.redefining);
   return refs;
 }
 
@@ -144,11 +185,15 @@ class form_walk {
         m_(m),
         unit_(unit),
         console_(console),
-        data_(list) {}
+        data_(list),
+        tracks_words_(forms.redefining.has_value()),
+        words_(list),
+        words_at_(list.front()) {}
 
   polygon_counts run() {
     while (!list_.empty()) {
       token_position at = list_.front();
+      catch_up_words();
       if (copied_counted_data())
         continue;
       // A polygon's numbers are all the numbers before its words: a number left before them
@@ -168,6 +213,12 @@ class form_walk {
   std::optional<form_ref> form_at(token_position at) {
     for (form_ref form : forms_) {
       token_position here = at;
+      if (is_redefining(form)) {
+        // Only where the definitions in force are known: not inside a procedure.
+        if (words_at_ == at && two_redefining_polygons(list_, at, form, words_))
+          return form;
+        continue;
+      }
       frame_ = frame_at(list_, at, form);
       if (!frame_ && macros_.plain && is_framed(form))
         frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
@@ -175,6 +226,30 @@ class form_walk {
         return form;
     }
     return std::nullopt;
+  }
+
+  // Runs the tokens up to the front through the definitions in force.
+  void catch_up_words() {
+    while (tracks_words_ && words_at_ < list_.front())
+      words_.run_token(words_at_);
+  }
+
+  // Reads the next polygon of the run; the redefining form's must stand as the first does.
+  bool read_next(token_position& at, form_ref form) {
+    if (!is_redefining(form))
+      return read_polygon(list_, at, form, polygon_, frame());
+    token_position here = at;
+    polygon_surround& surround = sources_.empty() ? first_surround_ : next_surround_;
+    if (!read_polygon(list_, here, form, polygon_, nullptr, {&words_, &surround}) ||
+        (!sources_.empty() &&
+         !same_surround(list_, first_polygon_, first_surround_, polygon_, next_surround_)))
+      return false;
+    if (sources_.empty()) {
+      first_polygon_.from = polygon_.from;
+      first_polygon_.to = polygon_.to;
+    }
+    at = here;
+    return true;
   }
 
   const polygon_frame* frame() const { return frame_ ? &*frame_ : nullptr; }
@@ -188,12 +263,16 @@ class form_walk {
     std::int64_t points = 0;
     std::int32_t last_line = -1;
     token_position at = list_.front();
-    while (read_polygon(list_, at, form, polygon_, frame())) {
+    if (is_redefining(form))
+      words_.begin_trial();
+    while (read_next(at, form)) {
       sources_.push_back({polygon_.from, polygon_.to});
       last_line = polygon_.last_line;
       if (usable)
         usable = add_path(ppq, points);
     }
+    if (is_redefining(form))
+      words_.end_trial();
     if (sources_.size() < 2 && !(sources_.size() == 1 && outlined_alone(ppq, form))) {
       destroy(ppq);
       copy_front_through(at);
@@ -309,10 +388,35 @@ class form_walk {
         write_as_it_came(sources_[static_cast<std::size_t>(source)], unit);
       } else if (macro_ends > 0 && source >= 0) {
         write_with_macro(sources_[static_cast<std::size_t>(source)], macro_ends, out.end, unit);
+      } else if (is_redefining(form)) {
+        write_in_surround(*ppq.current, out, unit);
       } else {
         write_rewritten(*ppq.current, out, unit);
       }
     }
+  }
+
+  // With the run's first polygon's statements and end words around the points, the words after
+  // the procedure's repeat between them.
+  void write_in_surround(ps_path& path, drawing_tokens out, output_unit& unit) {
+    const polygon_surround& s = first_surround_;
+    if (first_polygon_.from < s.statements_to)
+      write_as_it_came({first_polygon_.from, s.statements_to}, unit);
+    out.moveto = s.moveto;
+    out.lineto = s.lineto;
+    out.further_end_words.clear();
+    source_range rest{s.tail_from, s.tail_to};
+    source_range after{s.points_to, first_polygon_.to};
+    source_range& first = rest.from < rest.to ? rest : after;
+    token t;
+    list_.next_token(first.from, t);
+    out.end = t;
+    out.end.text = without_trailing_spaces(t.text);
+    output(path, out, unit);
+    if (rest.from < rest.to)
+      write_as_it_came(rest, unit, false);
+    if (after.from < after.to)
+      write_as_it_came(after, unit);
   }
 
   // In the run's frame, if it has one, its fill word replaced by the frame's macro; a polygon
@@ -388,6 +492,8 @@ class form_walk {
     const token_position end = data_.after_stretch(t);
     unit_.put(list_.text().substr(from.offset, end.offset - from.offset));
     list_.set_front(end);
+    if (words_at_ < end)
+      words_at_ = end;  // data defines nothing
     after_number_ = false;
     return true;
   }
@@ -423,6 +529,12 @@ class form_walk {
   bool after_number_ = false;  // the last token copied was a number
   const counted_data data_;
   std::vector<source_range> sources_;
+  const bool tracks_words_;
+  definitions_in_force words_;
+  token_position words_at_;  // the definitions in force are those before this token
+  form_polygon first_polygon_;
+  polygon_surround first_surround_;
+  polygon_surround next_surround_;
 };
 
 }  // namespace
@@ -472,9 +584,18 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   form_polygon polygon;
   token_position start = list.front();
   token t;
+  definitions_in_force words(list);
+  token_position words_at = start;
   while (!list.is_end(start)) {
+    while (forms.redefining && words_at < start)
+      words.run_token(words_at);
     for (form_ref form : refs) {
       token_position at = start;
+      if (is_redefining(form)) {
+        if (words_at == start && two_redefining_polygons(list, start, form, words))
+          return true;
+        continue;
+      }
       std::optional<polygon_frame> frame = frame_at(list, start, form);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))

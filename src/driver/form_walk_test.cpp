@@ -48,6 +48,21 @@ const std::string gnuplot_words =
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
+// GMT's words: FO fills in the colour the last FS set (fs) and clears the path (os, by O0).
+const std::string gmt_words =
+    "/! {bind def} bind def /# {load def}! /C /setrgbcolor # /D /rlineto # /F /fill #\n"
+    "/L /lineto # /M /moveto # /N /newpath # /P /closepath # /S /stroke # /U /grestore #\n"
+    "/V /gsave # /edef {exch def}! /FS {/fc edef /fs {V fc F U} def}! /FQ {/fs {} def}!\n"
+    "/O0 {/os {N} def}! /O1 {/os {P S} def}! /FO {fs os}! /SP {M {D} repeat FO}!\nFQ O0\n";
+// Squares of side 10 from (x, 0) by SP: the pair written last is the first offset.
+std::string sp_squares(std::initializer_list<int> xs, const std::string& before = "",
+                       const std::string& after = "") {
+  std::string text;
+  for (int x : xs)
+    text += before + "-10 0 0 10 10 0 3 " + std::to_string(x) + " 0 SP\n" + after;
+  return text;
+}
+
 struct walk_case {
   std::string name;
   std::string prologue;
@@ -247,6 +262,36 @@ const std::vector<walk_case> walk_cases = {
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
      {"sfm", {{"fill", "sfmx"}}}},
+    // GMT's SP: read right to left from the start point, the squares share edges and merge; the
+    // merged polygon ends with FO as SP does.
+    {"gmt_procedure", gmt_words, "{1 0 0 C} FS\n" + sp_squares({0, 10, 20}),
+     "{1 0 0 C} FS\n 30 0 M\n30 10 L 0 10 L 0 0 L \nFO\n"},
+    // Another colour (FS redefines fs) ends the run; so does a path left open before the first.
+    {"gmt_colour_ends_the_run", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0}) + "{0 0 1 C} FS\n" + sp_squares({10}),
+     "{1 0 0 C} FS\n" + sp_squares({0}) + "{0 0 1 C} FS\n" + sp_squares({10})},
+    {"gmt_open_path_before", gmt_words, "{1 0 0 C} FS 5 5 M\n" + sp_squares({0, 10, 20}),
+     "{1 0 0 C} FS 5 5 M\n" + sp_squares({0}) + " 30 0 M\n30 10 L 10 10 L 10 0 L \nFO\n"},
+    // FO redefined around each polygon: inside SP it only closes, and the FO after fills.
+    {"gmt_end_word_redefined_around", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0, 10}, "/FO {P}!\n", "/FO {fs os}!\nFO\n"),
+     "{1 0 0 C} FS\n /FO {P}!\n20 0 M\n20 10 L 0 10 L 0 0 L \nFO\n/FO {fs os}!\nFO\n"},
+    {"gmt_moveto_and_offsets", gmt_words,
+     "{1 0 0 C} FS\n/FO {P}!\n0 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n"
+     "/FO {P}!\n10 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n",
+     "{1 0 0 C} FS\n /FO {P}!\n20 0 M\n20 10 L 0 10 L 0 0 L \nP\nFO\n/FO {fs os}!\nFO\n"},
+    // Outlined (O1 strokes), unfilled (FQ), or after a definition that cannot be followed: none
+    // of these is a filled polygon.
+    {"gmt_outlined", gmt_words, "{1 0 0 C} FS O1\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS O1\n" + sp_squares({0, 10})},
+    {"gmt_unfilled", gmt_words, "FQ\n" + sp_squares({0, 10}), "FQ\n" + sp_squares({0, 10})},
+    {"gmt_lost_track", gmt_words,
+     "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10})},
+    // An end word that leaves a number on the stack: fewer polygons would leave fewer.
+    {"gmt_end_word_leaves_a_number", gmt_words,
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10})},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

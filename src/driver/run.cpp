@@ -98,10 +98,17 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
 
 // A file whose polygons no set of moveto, lineto and end words draws may still draw them with
 // procedures or forms of its own. Gives none when it has no run of them either.
+// The redefining form is tried only where the others find no run.
 std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
   polygon_forms forms = learn_polygon_forms(list);
-  if (forms.empty() || !has_form_run(list, forms))
-    return std::nullopt;
+  std::optional<redefining_form> redefining = std::move(forms.redefining);
+  forms.redefining.reset();
+  if (forms.empty() || !has_form_run(list, forms)) {
+    forms = polygon_forms{};
+    forms.redefining = std::move(redefining);
+    if (forms.empty() || !has_form_run(list, forms))
+      return std::nullopt;
+  }
   console << "Looking for polygons drawn with the file's own procedures..." << nl;
   for (const procedure_form& f : forms.procedures) {
     console << "  " << f.procedure.n_operands << " numbers " << f.word.text;
@@ -118,6 +125,9 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
     for (const token& w : r->end_words)
       console << " " << w.text;
     console << nl;
+  }
+  if (const auto& r = forms.redefining) {
+    console << "  x y " << r->moveto.text << " and relative offsets, with the words in force" << nl;
   }
   if (const auto& f = forms.framed) {
     console << "  frames around x y " << f->moveto.text << " ... x y " << f->lineto.text << " "

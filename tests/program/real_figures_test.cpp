@@ -38,6 +38,8 @@ struct figure_case {
   // the pixel row beside the edge whichever polygon it outlines, so with -r a pixel may take the
   // colour across the edge, as its neighbour has it in the input.
   bool edges_on_the_pixel_grid = false;
+  // With -r the mesh stays: the end words fill in a colour that no outline is built for.
+  bool mesh_left = false;
 };
 
 void PrintTo(const figure_case& c, std::ostream* os) {
@@ -136,12 +138,15 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
     // matplotlib's own EPS: every triangle in its own frame, as the cells above.
     {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
-    // Relative offsets inside a procedure (GMT's `... k x y SP`) or as words of their own (GMT's
-    // `x y M dx dy D ... P FO`); grdview's only runs are the axis ticks, `M D S N`, relative and
-    // stroked.
-    {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
-    {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
-    {"tests/figures/gmt_squares.eps", outcome::no_operators},
+    // GMT's relative offsets, read with the words in force where each polygon stands: inside a
+    // procedure (`... k x y SP`, FO filling in the colour of the last `{r g b C} FS`), and with
+    // `FO` redefined around every polygon (`/FO {P}! ... SP /FO {fs os}! FO`, and the same
+    // around `x y M dx dy D ... P FO`).
+    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_hexagons.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, false, true},
+    // One colour for a whole triangulation: every triangle merges into one polygon.
+    {"tests/figures/gmt_triangles.eps", outcome::rewritten, {}, false, true},
     // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
     // strokes the path first, which the frame's last grestore has left empty.
     {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
@@ -240,6 +245,20 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// Ghostscript crops only to the bounding box of a file that says it is EPS; GMT's and cairo's
+// PostScript do not, and would be compared on a page mostly blank. A copy that says so is
+// rendered instead.
+fs::path as_eps(const fs::path& file) {
+  std::string text = read_bytes(file);
+  const std::size_t line_end = text.find('\n');
+  if (text.substr(0, line_end).find("EPSF") != std::string::npos)
+    return file;
+  fs::path copy = file;
+  copy += ".crop.eps";
+  write_bytes(copy, "%!PS-Adobe-3.0 EPSF-3.0" + text.substr(line_end));
+  return copy;
+}
+
 // The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
   std::string name = fs::path(c.file).stem().string();
@@ -264,7 +283,8 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
 
   ASSERT_EQ(run.status, 0) << run.console;
   if (remove_mesh) {
-    EXPECT_EQ(run.console.find("the mesh is left as it is"), std::string::npos) << run.console;
+    EXPECT_EQ(run.console.find("the mesh is left as it is") != std::string::npos, c.mesh_left)
+        << run.console;
   }
   const std::vector<line_range> groups = group_lines(run.console);
   RecordProperty("groups", std::to_string(groups.size()));
@@ -274,8 +294,8 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   RecordProperty("repaired_bytes", std::to_string(output.size()));
   EXPECT_EQ(first_line_not_kept(input, output, groups), "");
 
-  const rendering before = render_eps(run.input);
-  const rendering after = render_eps(run.repaired);
+  const rendering before = render_eps(as_eps(run.input));
+  const rendering after = render_eps(as_eps(run.repaired));
   comparison pixels = compare(before, after);
   RecordProperty("differing_pixels", std::to_string(pixels.differing));
   ASSERT_TRUE(pixels.same_size) << "page size changed";
@@ -321,8 +341,8 @@ TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
                               std::to_string(outlined));
   EXPECT_LT(outlined * 3, input) << "seams: " << input << " in the input, " << merged << " merged, "
                                  << outlined << " with -r";
-  EXPECT_LT(outlined * 3, merged * 2) << "seams: " << input << " in the input, " << merged
-                                  << " merged, " << outlined << " with -r";
+  EXPECT_LT(outlined * 3, merged * 2)
+      << "seams: " << input << " in the input, " << merged << " merged, " << outlined << " with -r";
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresMeshRemoved, ::testing::ValuesIn(outlined_figures));
