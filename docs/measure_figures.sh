@@ -5,12 +5,14 @@
 # table without one, the "Made by `...`" of its section. The figures are repaired in one run
 # (`tilefuse -q --output-dir=... [options] FIGURES...`) and the bytes and polygons before and
 # after are read from the run's summary lines; the words found, or the reason a figure is refused,
-# from a run of each figure alone with the console on. The input files are only read.
+# from a run of each figure alone with the console on. Nothing is printed on stdout unless every
+# figure has its summary line. The input files are only read.
 # Usage: docs/measure_figures.sh [path/to/tilefuse] [options, e.g. -r]   (default: build/tilefuse)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tilefuse=$(realpath "${1:-build/tilefuse}")
 shift || true
+[ -x "$tilefuse" ] || { echo "measure_figures: $tilefuse is not an executable program" >&2; exit 1; }
 export LC_ALL=C
 exec python3 - "$tilefuse" "$@" <<'PYTHON'
 import os
@@ -55,11 +57,18 @@ def cells(row):
 
 
 def sections(text):
-    """(section text, [tables]) per heading; a table is a list of rows of cells, header first."""
+    """(section text, [tables]) per heading outside code fences; a table is a list of rows of
+    cells, header first."""
+    parts, fenced = [[]], False
+    for line in text.split("\n"):
+        if line.startswith("```"):
+            fenced = not fenced
+        if not fenced and re.match(r"^#{1,6} ", line):
+            parts.append([])
+        parts[-1].append(line)
     result = []
-    for part in re.split(r"^(?=#)", text, flags=re.M):
-        tables, lines = [], part.split("\n")
-        i = 0
+    for lines in parts:
+        tables, i = [], 0
         while i < len(lines):
             if lines[i].startswith("|") and i + 1 < len(lines) and re.match(
                     r"^\|[\s:|-]+\|\s*$", lines[i + 1]):
@@ -71,7 +80,7 @@ def sections(text):
                 tables.append(table)
             else:
                 i += 1
-        result.append((part, tables))
+        result.append(("\n".join(lines), tables))
     return result
 
 
@@ -139,17 +148,16 @@ def summaries(program, options, paths, work):
     """{path: (bytes before, bytes after, polygons before, polygons after) or refusal reason}."""
     run = subprocess.run([program, "-q", f"--output-dir={work}"] + options + paths,
                          stdin=subprocess.DEVNULL, capture_output=True, text=True)
-    found = {}
+    wanted, found = set(paths), {}
     for line in run.stdout.split("\n"):
-        for path in paths:
-            if not line.startswith(path + ": "):
-                continue
-            rest = line[len(path) + 2:]
-            numbers = re.search(r", (\d+) -> (\d+) bytes, (\d+) -> (\d+) polygons$", rest)
-            if rest.startswith("not repaired: "):
-                found[path] = rest[len("not repaired: "):]
-            elif numbers:
-                found[path] = tuple(int(n) for n in numbers.groups())
+        path, _, rest = line.partition(": ")
+        if path not in wanted:
+            continue
+        numbers = re.search(r", (\d+) -> (\d+) bytes, (\d+) -> (\d+) polygons$", rest)
+        if rest.startswith("not repaired: "):
+            found[path] = rest[len("not repaired: "):]
+        elif numbers:
+            found[path] = tuple(int(n) for n in numbers.groups())
     missing = [p for p in paths if p not in found]
     if run.returncode < 0 or missing:
         sys.stderr.write(run.stderr)
@@ -194,11 +202,11 @@ def main():
     if len(names) < 2:
         fail("fewer than two figures: the quiet run prints no summary lines")
     paths = [f"{FIGURES}/{n}" for n in names]
-    print("| figure | made by | words learned | bytes before | bytes after | polygons before "
-          "| polygons after |")
-    print("|---|---|---|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as batch, tempfile.TemporaryDirectory() as alone:
         found = summaries(program, options, paths, batch)
+        print("| figure | made by | words learned | bytes before | bytes after | polygons before "
+              "| polygons after |")
+        print("|---|---|---|---:|---:|---:|---:|")
         for name, path in zip(names, paths):
             result = found[path]
             if isinstance(result, str):
