@@ -1,6 +1,9 @@
 #include "driver/polygon_walk.h"
 
+#include <optional>
 #include <ostream>
+#include <span>
+#include <vector>
 
 #include "driver/polygon_recogniser.h"
 #include "engine/v3_engine.h"
@@ -45,7 +48,10 @@ class walk {
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
-  void process_group(token_position end, std::int32_t polygons);
+  void take_polygon(std::int32_t polygons, ps_path_queue& ppq,
+                    std::optional<group_queue_builder>& builder);
+  void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
+                     ps_path_queue& ppq, const group_queue_builder& builder);
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
@@ -56,6 +62,8 @@ class walk {
   output_unit& unit_;
   std::ostream& console_;
   group_watch* watch_;
+  std::vector<token> polygon_tokens_;   // of the polygons read since the last one built
+  std::size_t first_polygon_size_ = 0;  // of a run's first polygon, in polygon_tokens_
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -64,19 +72,30 @@ polygon_counts walk::run() {
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
+    ps_path_queue ppq;
+    queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
+    std::optional<group_queue_builder> builder;
     token_position after = list_.front();
     token_position after_last_fill = after;
+    std::int32_t last_line = after.line_number;
     bool broke = false;
     bool at_counted_data = false;
+    polygon_tokens_.clear();
     while (!broke && list_.next_token(after, t)) {
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
-      if (step == recognised::completes_polygon)
-        after_last_fill = after;
       broke = step == recognised::breaks;
+      if (broke)
+        break;
+      polygon_tokens_.push_back(t);
+      if (step == recognised::completes_polygon) {
+        after_last_fill = after;
+        last_line = t.line_number;
+        take_polygon(recogniser.polygons(), ppq, builder);
+      }
     }
-    if (recogniser.polygons() >= 2) {
-      process_group(after_last_fill, recogniser.polygons());
+    if (builder) {
+      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *builder);
     } else if (at_counted_data) {
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -90,6 +109,29 @@ polygon_counts walk::run() {
     }
   }
   return counts_;
+}
+
+// A run becomes a group with its second polygon: the group's line begins and its queue is built
+// from the polygons' tokens as they are read, so that the group is read once. The first
+// polygon's tokens wait until then, so that a lone polygon builds no path.
+void walk::take_polygon(std::int32_t polygons, ps_path_queue& ppq,
+                        std::optional<group_queue_builder>& builder) {
+  if (polygons == 1) {
+    first_polygon_size_ = polygon_tokens_.size();
+    return;
+  }
+  const std::span<const token> tokens(polygon_tokens_);
+  if (polygons == 2) {
+    ++group_number_;
+    console_ << "Group " << right_aligned(group_number_, 3) << ":";
+    group_queue_builder::report_start(tokens.front().line_number, console_);
+    builder.emplace(ppq);
+    builder->add_polygon(tokens.first(first_polygon_size_));
+    builder->add_polygon(tokens.subspan(first_polygon_size_));
+  } else {
+    builder->add_polygon(tokens);
+  }
+  polygon_tokens_.clear();
 }
 
 // Copies the front up to the counted data that `first` begins, and then the data byte for byte
@@ -140,15 +182,11 @@ void walk::merge_group(ps_path_queue& ppq) {
   gather(ppq, true, console_);
 }
 
-void walk::process_group(token_position end, std::int32_t polygons) {
+void walk::process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
+                         ps_path_queue& ppq, const group_queue_builder& builder) {
   counts_.before += polygons;
-  ++group_number_;
-  console_ << "Group " << right_aligned(group_number_, 3) << ":";
-  ps_path_queue ppq;
-  queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
-  std::optional<unusable_coordinate> unusable =
-      tokens_to_ps_path_queue(list_, list_.front(), end, dt_.end, ppq, true, console_);
-  if (unusable) {
+  builder.report_end(last_line, console_);
+  if (builder.unusable()) {
     purge(list_, list_.front(), end, unit_);
     counts_.after += polygons;
   } else {

@@ -1,8 +1,6 @@
 #include "queues/queue_from_tokens.h"
 
-#include <cstdint>
 #include <ostream>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -12,31 +10,41 @@
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
-namespace {
 
-struct group_tally {
-  std::int64_t points = 0;
-  std::int64_t paths = 0;
-  std::int32_t last_line = -1;  // of the last token read
-};
-
-// Builds, counts and cleans the path of the polygon's tokens and keeps it when it has 3 points
-// or more.
-std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps_path_queue& queue,
-                                               group_tally& tally) {
-  ps_path* path = new ps_path;
-  std::optional<unusable_coordinate> bad = tokens_to_ps_path(tokens, *path);
-  if (bad) {
-    delete path;
-    return bad;
-  }
-  tally.points += path->n_points;
-  tally.paths += 1;
-  add_cleaned_path(path, queue);
-  return std::nullopt;
+group_queue_builder::group_queue_builder(ps_path_queue& queue) : queue_(queue) {
+  queue = ps_path_queue{};
+  init(queue);
 }
 
-}  // namespace
+void group_queue_builder::add_polygon(std::span<const token> tokens) {
+  if (unusable_)
+    return;
+  ps_path* path = new ps_path;
+  unusable_ = tokens_to_ps_path(tokens, *path);
+  if (unusable_) {
+    delete path;
+    destroy(queue_);
+    init(queue_);
+    return;
+  }
+  points_ += path->n_points;
+  paths_ += 1;
+  add_cleaned_path(path, queue_);
+}
+
+void group_queue_builder::report_start(std::int32_t first_line, std::ostream& console) {
+  console << " lines " << right_aligned(first_line, 8) << " ... " << show_now;
+}
+
+void group_queue_builder::report_end(std::int32_t last_line, std::ostream& console) const {
+  if (unusable_) {
+    console << "copied unchanged (unusable coordinate '" << unusable_->text << "' on line "
+            << unusable_->line_number << ")" << nl << show_now;
+    return;
+  }
+  console << right_aligned(last_line, 8) << " ; " << right_aligned(points_, 12) << " points in "
+          << right_aligned(paths_, 7) << " paths." << nl << show_now;
+}
 
 void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
   if (path->n_points > 0)
@@ -54,43 +62,33 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
                                                            const token& end_word,
                                                            ps_path_queue& queue, bool report,
                                                            std::ostream& console) {
-  queue = ps_path_queue{};
-  init(queue);
-  group_tally tally;
-  tally.last_line = first.line_number;
+  group_queue_builder builder(queue);
+  std::int32_t last_line = first.line_number;
   // Each polygon's tokens are kept as they are read, so that its path is built without reading
   // them again. They start with the previous polygon's end word (with the group's first token
-  // for the first polygon), which is never compared itself and is passed over as a word.
+  // for the first polygon); the first token is never compared with the end word.
   std::vector<token> polygon;
   token t;
   token_position at = first;
   if (at < end && list.next_token(at, t)) {
-    tally.last_line = t.line_number;
+    last_line = t.line_number;
     polygon.push_back(t);
   }
   if (report)
-    console << " lines " << right_aligned(tally.last_line, 8) << " ... " << show_now;
+    group_queue_builder::report_start(last_line, console);
 
-  while (at < end && list.next_token(at, t)) {
-    tally.last_line = t.line_number;
+  while (!builder.unusable() && at < end && list.next_token(at, t)) {
+    last_line = t.line_number;
     polygon.push_back(t);
     if (!tok_eq_tok(t, end_word))
       continue;
-    if (std::optional<unusable_coordinate> bad = add_polygon(polygon, queue, tally)) {
-      destroy(queue);
-      init(queue);
-      if (report)
-        console << "copied unchanged (unusable coordinate '" << bad->text << "' on line "
-                << bad->line_number << ")" << nl << show_now;
-      return bad;
-    }
+    builder.add_polygon(polygon);
     polygon.assign(1, t);
   }
 
   if (report)
-    console << right_aligned(tally.last_line, 8) << " ; " << right_aligned(tally.points, 12)
-            << " points in " << right_aligned(tally.paths, 7) << " paths." << nl << show_now;
-  return std::nullopt;
+    builder.report_end(last_line, console);
+  return builder.unusable();
 }
 
 }  // namespace tilefuse

@@ -1,8 +1,10 @@
 // Building the queue of a polygon group from the group's tokens.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 
 #include "paths/path_from_tokens.h"
 #include "queues/ps_path_queue.h"
@@ -10,6 +12,35 @@
 #include "tokens/token_list.h"
 
 namespace tilefuse {
+
+// Builds a group's queue polygon by polygon from tokens already read, so that a walk that reads
+// the group can hand each polygon over as it completes it and the group is read once. Each
+// polygon's path is built, counted and cleaned, and kept when it has 3 points or more. The first
+// unusable coordinate empties the queue (left initialised) and is kept; later polygons are then
+// passed over.
+class group_queue_builder {
+ public:
+  // Resets `queue`'s six pointers and initialises it: a list it held before is not released.
+  explicit group_queue_builder(ps_path_queue& queue);
+
+  // `tokens` are one polygon's, in list order (tokens_to_ps_path).
+  void add_polygon(std::span<const token> tokens);
+
+  const std::optional<unusable_coordinate>& unusable() const { return unusable_; }
+
+  // Continues the console line with " lines ", the group's first line and " ... ".
+  static void report_start(std::int32_t first_line, std::ostream& console);
+  // Ends it with the group's last line and the tallies of points and polygons read (dropped
+  // ones included), or says that the group is copied unchanged because of its unusable
+  // coordinate.
+  void report_end(std::int32_t last_line, std::ostream& console) const;
+
+ private:
+  ps_path_queue& queue_;
+  std::optional<unusable_coordinate> unusable_;
+  std::int64_t points_ = 0;
+  std::int64_t paths_ = 0;
+};
 
 // Cuts the group [first, end) of `list` into polygons at each token equal to `end_word` (the first
 // end-polygon word) and appends one cleaned path per polygon, in file order; a polygon left with
