@@ -30,10 +30,11 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
 
 class walk {
  public:
-  walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
-       output_unit& unit, std::ostream& console, group_watch* watch)
+  walk(token_list& list, const counted_data& data, const drawing_tokens& dt,
+       const drawing_tokens& out_dt, std::int32_t m, output_unit& unit, std::ostream& console,
+       group_watch* watch)
       : list_(list),
-        data_(list),
+        data_(data),
         dt_(dt),
         out_dt_(out_dt),
         m_(m),
@@ -55,7 +56,7 @@ class walk {
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
-  const counted_data data_;
+  const counted_data& data_;
   const drawing_tokens& dt_;
   const drawing_tokens& out_dt_;
   std::int32_t m_;
@@ -208,7 +209,14 @@ void walk::process_group(token_position end, std::int32_t last_line, std::int32_
 polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
                                std::ostream& console, group_watch* watch) {
-  return walk(list, dt, out_dt, m, unit, console, watch).run();
+  const counted_data data(list);
+  return walk_token_list(list, data, dt, out_dt, m, unit, console, watch);
+}
+
+polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch) {
+  return walk(list, data, dt, out_dt, m, unit, console, watch).run();
 }
 
 }  // namespace tilefuse
