@@ -1,9 +1,6 @@
 #include "driver/polygon_walk.h"
 
-#include <optional>
 #include <ostream>
-#include <span>
-#include <vector>
 
 #include "driver/polygon_recogniser.h"
 #include "engine/v3_engine.h"
@@ -49,8 +46,7 @@ class walk {
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
-  void take_polygon(std::int32_t polygons, ps_path_queue& ppq,
-                    std::optional<group_queue_builder>& builder);
+  void begin_group_line();
   void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
                      ps_path_queue& ppq, const group_queue_builder& builder);
   void merge_group(ps_path_queue& ppq);
@@ -63,8 +59,6 @@ class walk {
   output_unit& unit_;
   std::ostream& console_;
   group_watch* watch_;
-  std::vector<token> polygon_tokens_;   // of the polygons read since the last one built
-  std::size_t first_polygon_size_ = 0;  // of a run's first polygon, in polygon_tokens_
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -75,28 +69,29 @@ polygon_counts walk::run() {
     polygon_recogniser recogniser(dt_);
     ps_path_queue ppq;
     queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
-    std::optional<group_queue_builder> builder;
+    run_queue_builder run(list_, list_.front(), ppq);
     token_position after = list_.front();
     token_position after_last_fill = after;
     std::int32_t last_line = after.line_number;
     bool broke = false;
     bool at_counted_data = false;
-    polygon_tokens_.clear();
     while (!broke && list_.next_token(after, t)) {
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       broke = step == recognised::breaks;
       if (broke)
         break;
-      polygon_tokens_.push_back(t);
+      run.take(t);
       if (step == recognised::completes_polygon) {
         after_last_fill = after;
         last_line = t.line_number;
-        take_polygon(recogniser.polygons(), ppq, builder);
+        if (recogniser.polygons() == 2)
+          begin_group_line();
+        run.complete_polygon(after);
       }
     }
-    if (builder) {
-      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *builder);
+    if (const group_queue_builder* group = run.group()) {
+      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *group);
     } else if (at_counted_data) {
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -112,27 +107,12 @@ polygon_counts walk::run() {
   return counts_;
 }
 
-// A run becomes a group with its second polygon: the group's line begins and its queue is built
-// from the polygons' tokens as they are read, so that the group is read once. The first
-// polygon's tokens wait until then, so that a lone polygon builds no path.
-void walk::take_polygon(std::int32_t polygons, ps_path_queue& ppq,
-                        std::optional<group_queue_builder>& builder) {
-  if (polygons == 1) {
-    first_polygon_size_ = polygon_tokens_.size();
-    return;
-  }
-  const std::span<const token> tokens(polygon_tokens_);
-  if (polygons == 2) {
-    ++group_number_;
-    console_ << "Group " << right_aligned(group_number_, 3) << ":";
-    group_queue_builder::report_start(tokens.front().line_number, console_);
-    builder.emplace(ppq);
-    builder->add_polygon(tokens.first(first_polygon_size_));
-    builder->add_polygon(tokens.subspan(first_polygon_size_));
-  } else {
-    builder->add_polygon(tokens);
-  }
-  polygon_tokens_.clear();
+// A run becomes a group with its second polygon, and its line begins while the walk goes on
+// reading it.
+void walk::begin_group_line() {
+  ++group_number_;
+  console_ << "Group " << right_aligned(group_number_, 3) << ":";
+  group_queue_builder::report_start(list_.front().line_number, console_);
 }
 
 // Copies the front up to the counted data that `first` begins, and then the data byte for byte

@@ -2,7 +2,6 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include "param/console.h"
 #include "param/param.h"
@@ -16,15 +15,17 @@ group_queue_builder::group_queue_builder(ps_path_queue& queue) : queue_(queue) {
   init(queue);
 }
 
-void group_queue_builder::add_polygon(std::span<const token> tokens) {
-  if (unusable_)
-    return;
-  ps_path* path = new ps_path;
-  unusable_ = tokens_to_ps_path(tokens, *path);
-  if (unusable_) {
+void group_queue_builder::add_read_path(ps_path* path,
+                                        const std::optional<unusable_coordinate>& bad) {
+  if (unusable_ || bad) {
+    if (!bad)
+      destroy(*path);  // an unusable path is left empty
     delete path;
-    destroy(queue_);
-    init(queue_);
+    if (!unusable_) {
+      unusable_ = bad;
+      destroy(queue_);
+      init(queue_);
+    }
     return;
   }
   points_ += path->n_points;
@@ -57,6 +58,47 @@ void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
   }
 }
 
+run_queue_builder::run_queue_builder(const token_list& list, token_position run_start,
+                                     ps_path_queue& queue)
+    : list_(list), run_start_(run_start), queue_(queue) {}
+
+run_queue_builder::~run_queue_builder() {
+  if (path_ == nullptr)
+    return;
+  if (!reader_->finish())
+    destroy(*path_);
+  delete path_;
+}
+
+void run_queue_builder::complete_polygon(token_position after) {
+  ++polygons_;
+  if (polygons_ == 1) {
+    after_first_ = after;
+    start_path();
+    return;
+  }
+  if (polygons_ == 2) {
+    group_.emplace(queue_);
+    ps_path* first = new ps_path;
+    group_->add_read_path(first, tokens_to_ps_path(list_, run_start_, after_first_, *first));
+  }
+  end_path();
+  start_path();
+}
+
+void run_queue_builder::start_path() {
+  path_ = new ps_path;
+  reader_.emplace(*path_);
+}
+
+void run_queue_builder::end_path() {
+  const std::optional<unusable_coordinate> bad = reader_->finish();
+  reader_.reset();
+  ps_path* path = path_;
+  path_ = nullptr;
+  group_->add_read_path(path, bad);
+}
+
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,
                                                            token_position first, token_position end,
                                                            const token& end_word,
@@ -64,27 +106,34 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
                                                            std::ostream& console) {
   group_queue_builder builder(queue);
   std::int32_t last_line = first.line_number;
-  // Each polygon's tokens are kept as they are read, so that its path is built without reading
-  // them again. They start with the previous polygon's end word (with the group's first token
-  // for the first polygon); the first token is never compared with the end word.
-  std::vector<token> polygon;
+  // Each polygon's path is built as its tokens are read. A polygon's tokens start with the
+  // previous polygon's end word (with the group's first token for the first polygon); the first
+  // token is never compared with the end word. The path of the tokens after the last end word is
+  // released unused.
+  ps_path* path = new ps_path;
+  std::optional<path_reader> reader(std::in_place, *path);
   token t;
   token_position at = first;
   if (at < end && list.next_token(at, t)) {
     last_line = t.line_number;
-    polygon.push_back(t);
+    reader->take(t);
   }
   if (report)
     group_queue_builder::report_start(last_line, console);
 
   while (!builder.unusable() && at < end && list.next_token(at, t)) {
     last_line = t.line_number;
-    polygon.push_back(t);
+    reader->take(t);
     if (!tok_eq_tok(t, end_word))
       continue;
-    builder.add_polygon(polygon);
-    polygon.assign(1, t);
+    builder.add_read_path(path, reader->finish());
+    path = new ps_path;
+    reader.emplace(*path);
+    reader->take(t);
   }
+  if (!reader->finish())
+    destroy(*path);
+  delete path;
 
   if (report)
     builder.report_end(last_line, console);
