@@ -75,7 +75,7 @@ polygon_counts walk::run() {
     std::int32_t last_line = after.line_number;
     bool broke = false;
     bool at_counted_data = false;
-    while (!broke && list_.next_token(after, t)) {
+    while (list_.next_token(after, t)) {
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       broke = step == recognised::breaks;

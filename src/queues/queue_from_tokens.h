@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
-#include <span>
 
 #include "paths/path_from_tokens.h"
 #include "queues/ps_path_queue.h"
