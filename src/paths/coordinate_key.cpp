@@ -97,27 +97,38 @@ std::optional<std::int32_t> rounded_key(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::optional<std::int32_t> coordinate_key(std::string_view token_text) {
+bool coordinate_key(std::string_view token_text, std::int32_t& key) {
   std::string_view field = without_trailing_spaces(token_text.substr(0, 8));
   // A plain field holds a digit, so the token does.
+  std::optional<std::int32_t> general;
   if (std::optional<plain_decimal> plain = read_plain_decimal(field)) {
-    if (std::optional<std::int64_t> key = integer_key(*plain)) {
-      if (*key < std::numeric_limits<std::int32_t>::min() ||
-          *key > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-      return static_cast<std::int32_t>(*key);
+    if (std::optional<std::int64_t> exact = integer_key(*plain)) {
+      if (*exact < std::numeric_limits<std::int32_t>::min() ||
+          *exact > std::numeric_limits<std::int32_t>::max())
+        return false;
+      key = static_cast<std::int32_t>(*exact);
+      return true;
     }
-    return rounded_key(value_of(*plain));
+    general = rounded_key(value_of(*plain));
+  } else if (has_digit(token_text)) {
+    const char* end = field.data() + field.size();
+    double value = 0;
+    // from_chars rounds the decimal text to the nearest double, as a correct reader must.
+    auto [stop, error] = std::from_chars(field.data(), end, value, std::chars_format::fixed);
+    if (error == std::errc() && stop == end)
+      general = rounded_key(value);
   }
-  if (!has_digit(token_text))
+  if (!general)
+    return false;
+  key = *general;
+  return true;
+}
+
+std::optional<std::int32_t> coordinate_key(std::string_view token_text) {
+  std::int32_t key = 0;
+  if (!coordinate_key(token_text, key))
     return std::nullopt;
-  const char* end = field.data() + field.size();
-  double value = 0;
-  // from_chars rounds the decimal text to the nearest double, as a correct reader must.
-  auto [stop, error] = std::from_chars(field.data(), end, value, std::chars_format::fixed);
-  if (error != std::errc() || stop != end)
-    return std::nullopt;
-  return rounded_key(value);
+  return key;
 }
 
 }  // namespace tilefuse

@@ -37,18 +37,19 @@ void path_reader::take(const token& t) {
 void path_reader::take_pair(const token& x_token, const token& y_token) {
   if (unusable_)
     return;
-  std::optional<std::int32_t> x = coordinate_key(x_token.text);
-  std::optional<std::int32_t> y = x ? coordinate_key(y_token.text) : std::nullopt;
-  if (!x || !y) {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  const bool x_usable = coordinate_key(x_token.text, x);
+  if (!x_usable || !coordinate_key(y_token.text, y)) {
     close_ring();
     destroy(path_);
-    const token& bad = x ? y_token : x_token;
+    const token& bad = x_usable ? y_token : x_token;
     unusable_ = unusable_coordinate{bad.text, bad.line_number};
     return;
   }
   ps_point* point = new ps_point;
-  point->x = *x;
-  point->y = *y;
+  point->x = x;
+  point->y = y;
   point->x_text = to_coordinate_text(x_token.text);
   point->y_text = to_coordinate_text(y_token.text);
   if (first_ == nullptr) {
