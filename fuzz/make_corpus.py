@@ -42,6 +42,22 @@ for i, figure in enumerate(sorted((root / "tests" / "figures").glob("*.eps"))):
     cut = figure_cut(figure.read_text(encoding="latin-1")).encode("latin-1")
     byte = 0x20 if i % 2 else 0x00
     (corpus / f"figure_{figure.stem}").write_bytes(bytes([byte]) + cut)
+# GMT's words, which the page redefines around its polygons: the figures' cuts lose them.
+gmt_words = (
+    "/! {bind def} bind def /# {load def}! /C /setrgbcolor # /D /rlineto # /F /fill #\n"
+    "/L /lineto # /M /moveto # /N /newpath # /P /closepath # /S /stroke # /U /grestore #\n"
+    "/V /gsave # /edef {exch def}! /FS {/fc edef /fs {V fc F U} def}! /FQ {/fs {} def}!\n"
+    "/O0 {/os {N} def}! /O1 {/os {P S} def}! /FO {fs os}! /SP {M {D} repeat FO}!\nFQ O0\n")
+gmt_pages = [
+    "{1 0 0 C} FS\n-10 0 0 10 10 0 3 0 0 SP\n-10 0 0 10 10 0 3 10 0 SP\n"
+    "{0 0 1 C} FS\n-10 0 0 10 10 0 3 0 10 SP\n-10 0 0 10 10 0 3 10 10 SP\n",
+    "{1 0 0 C} FS\n/FO {P}!\n-10 0 0 10 10 0 3 0 0 SP\n/FO {fs os}!\nFO\n"
+    "/FO {P}!\n-10 0 0 10 10 0 3 10 0 SP\n/FO {fs os}!\nFO\n",
+    "{1 0 0 C} FS\n/FO {P}!\n0 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n"
+    "/FO {P}!\n10 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n",
+]
+for i, page in enumerate(gmt_pages):
+    (corpus / f"gmt_words_{i}").write_bytes(bytes([0x20 * (i % 2)]) + (gmt_words + page).encode())
 rng = random.Random(7)
 for i, byte in enumerate([0x80, 0x80, 0x83, 0x84, 0xa0, 0xc0, 0x90, 0x85]):
     tiles = bytes(rng.randrange(256) for _ in range(rng.choice([16, 40, 100, 200])))

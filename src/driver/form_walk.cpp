@@ -1,6 +1,7 @@
 #include "driver/form_walk.h"
 
 #include <ostream>
+#include <set>
 #include <variant>
 #include <vector>
 
@@ -8,7 +9,9 @@
 #include "param/console.h"
 #include "param/param.h"
 #include "paths/form_polygon.h"
+#include "paths/path_output.h"
 #include "paths/postscript_path.h"
+#include "paths/redefining_polygon.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
 #include "tokens/string_utils.h"
@@ -18,7 +21,14 @@ namespace tilefuse {
 namespace {
 
 using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
-                              const relative_form*>;
+                              const relative_form*, const redefining_form*>;
+
+// What the redefining form reads its polygons with: the definitions in force at the run's first
+// polygon, a trial begun there, and what stands around the polygon read.
+struct words_in_force {
+  definitions_in_force* words;
+  polygon_surround* surround;
+};
 
 // A framed form reads its polygons in the frame found at the start of their run.
 struct polygon_reader {
@@ -26,6 +36,7 @@ struct polygon_reader {
   token_position& at;
   form_polygon& polygon;
   const polygon_frame* frame;
+  words_in_force in_force;
 
   bool operator()(const procedure_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
@@ -33,11 +44,39 @@ struct polygon_reader {
   bool operator()(const framed_form* f) {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
+  bool operator()(const redefining_form* f) {
+    return in_force.words &&
+           read_form_polygon(list, at, *f, *in_force.words, polygon, *in_force.surround);
+  }
 };
 
 bool read_polygon(const token_list& list, token_position& at, form_ref form, form_polygon& polygon,
-                  const polygon_frame* frame = nullptr) {
-  return std::visit(polygon_reader{list, at, polygon, frame}, form);
+                  const polygon_frame* frame = nullptr, words_in_force in_force = {}) {
+  return std::visit(polygon_reader{list, at, polygon, frame, in_force}, form);
+}
+
+bool is_redefining(form_ref form) {
+  return std::holds_alternative<const redefining_form*>(form);
+}
+
+// Two polygons of the redefining form at `at`, read in one trial. Each begins with a statement's
+// literal name or a number.
+bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
+                             definitions_in_force& words) {
+  token t;
+  token_position next = at;
+  if (!list.next_token(next, t) || !(is_number(t) || t.text.starts_with('/')))
+    return false;
+  form_polygon first;
+  form_polygon second;
+  polygon_surround first_surround;
+  polygon_surround second_surround;
+  words.begin_trial();
+  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &first_surround}) &&
+                     read_polygon(list, at, form, second, nullptr, {&words, &second_surround}) &&
+                     same_surround(list, first, first_surround, second, second_surround);
+  words.end_trial();
+  return found;
 }
 
 // The frame of a framed polygon at `at`, for the other forms none.
@@ -63,6 +102,22 @@ bool fill_macro_fits(form_ref form) {
   return std::visit([](auto* f) { return f->fill_macro_fits; }, form);
 }
 
+bool is_framed(form_ref form) {
+  return std::holds_alternative<const framed_form*>(form);
+}
+
+// The first fill word of the frame after a framed polygon's points, where the fill happens.
+std::optional<token> frame_fill_word(const token_list& list, const polygon_frame& frame,
+                                     const framed_form& form) {
+  token_position at = frame.after_from;
+  token t;
+  while (at < frame.after_to && list.next_token(at, t)) {
+    if (t.kind == word_token && form.fills.contains(without_trailing_spaces(t.text)))
+      return t;
+  }
+  return std::nullopt;
+}
+
 // A procedure that clears the path before it draws does not add its polygon to a path left
 // standing before it (a clip's, say); the first written polygon must not either.
 bool starts_afresh(form_ref form) {
@@ -72,9 +127,12 @@ bool starts_afresh(form_ref form) {
   return p && (*p)->procedure.starts_afresh;
 }
 
-// The end words of a procedure that does not fill itself: with the fill macro in their place an
-// unmerged polygon keeps its procedure (0 for the other forms, whose polygons are rewritten).
+// The end words of a procedure that does not fill itself, or of relative points: with the fill
+// macro in their place an unmerged polygon keeps its own text (0 for the other forms, whose
+// polygons are rewritten).
 std::size_t procedure_end_words(form_ref form) {
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return (*r)->end_words.size();
   const procedure_form* const* p = std::get_if<const procedure_form*>(&form);
   return p && !(*p)->procedure.fills ? (*p)->end_words.size() : 0;
 }
@@ -89,6 +147,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&*forms.framed);
   if (forms.relative)
     refs.push_back(&*forms.relative);
+  if (forms.redefining)
+    refs.push_back(&*forms.redefining);
   return refs;
 }
 
@@ -99,20 +159,24 @@ struct source_range {
 
 class form_walk {
  public:
-  form_walk(token_list& list, const polygon_forms& forms,
-            std::optional<std::string_view> fill_macro, std::int32_t m, output_unit& unit,
-            std::ostream& console)
+  form_walk(token_list& list, const polygon_forms& forms, const form_fill_macros& macros,
+            std::int32_t m, output_unit& unit, std::ostream& console)
       : list_(list),
         forms_(form_refs(forms)),
-        fill_macro_(fill_macro),
+        macros_(macros),
+        framed_form_(forms.framed ? &*forms.framed : nullptr),
         m_(m),
         unit_(unit),
         console_(console),
-        data_(list) {}
+        data_(list),
+        tracks_words_(forms.redefining.has_value()),
+        words_(list),
+        words_at_(list.front()) {}
 
   polygon_counts run() {
     while (!list_.empty()) {
       token_position at = list_.front();
+      catch_up_words();
       if (copied_counted_data())
         continue;
       // A polygon's numbers are all the numbers before its words: a number left before them
@@ -127,14 +191,48 @@ class form_walk {
   }
 
  private:
+  // With mesh removal a framed polygon whose frame the next one does not repeat is found too,
+  // to be outlined alone.
   std::optional<form_ref> form_at(token_position at) {
     for (form_ref form : forms_) {
       token_position here = at;
+      if (is_redefining(form)) {
+        // Only where the definitions in force are known: not inside a procedure.
+        if (words_at_ == at && two_redefining_polygons(list_, at, form, words_))
+          return form;
+        continue;
+      }
       frame_ = frame_at(list_, at, form);
+      if (!frame_ && macros_.plain && is_framed(form))
+        frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
     return std::nullopt;
+  }
+
+  // Runs the tokens up to the front through the definitions in force.
+  void catch_up_words() {
+    while (tracks_words_ && words_at_ < list_.front())
+      words_.run_token(words_at_);
+  }
+
+  // Reads the next polygon of the run; the redefining form's must stand as the first does.
+  bool read_next(token_position& at, form_ref form) {
+    if (!is_redefining(form))
+      return read_polygon(list_, at, form, polygon_, frame());
+    token_position here = at;
+    polygon_surround& surround = sources_.empty() ? first_surround_ : next_surround_;
+    if (!read_polygon(list_, here, form, polygon_, nullptr, {&words_, &surround}) ||
+        (!sources_.empty() &&
+         !same_surround(list_, first_polygon_, first_surround_, polygon_, next_surround_)))
+      return false;
+    if (sources_.empty()) {
+      first_polygon_.from = polygon_.from;
+      first_polygon_.to = polygon_.to;
+    }
+    at = here;
+    return true;
   }
 
   const polygon_frame* frame() const { return frame_ ? &*frame_ : nullptr; }
@@ -148,13 +246,17 @@ class form_walk {
     std::int64_t points = 0;
     std::int32_t last_line = -1;
     token_position at = list_.front();
-    while (read_polygon(list_, at, form, polygon_, frame())) {
+    if (is_redefining(form))
+      words_.begin_trial();
+    while (read_next(at, form)) {
       sources_.push_back({polygon_.from, polygon_.to});
       last_line = polygon_.last_line;
       if (usable)
         usable = add_path(ppq, points);
     }
-    if (sources_.size() < 2) {
+    if (is_redefining(form))
+      words_.end_trial();
+    if (sources_.size() < 2 && !(sources_.size() == 1 && outlined_alone(ppq, form))) {
       destroy(ppq);
       copy_front_through(at);
       return;
@@ -184,9 +286,8 @@ class form_walk {
     write_group(ppq, form, written);
     const std::int64_t written_polygons = ppq.n_paths;
     destroy(ppq);
-    // Unless the fill macro is drawn, a group never comes out longer than it came in.
-    if (!(fill_macro_ && fill_macro_fits(form)) &&
-        written.buffered().size() + 1 > at.offset - list_.front().offset) {
+    // Unless a fill macro is drawn, a group never comes out longer than it came in.
+    if (!macro_of(form) && written.buffered().size() + 1 > at.offset - list_.front().offset) {
       console_ << "  Group kept as it came: merged, it would be longer." << nl;
       copy_front_through(at);
       counts_.after += polygons;
@@ -196,6 +297,12 @@ class form_walk {
     unit_.put(written.buffered());
     list_.set_front(at);
     counts_.after += written_polygons;
+  }
+
+  // With mesh removal a polygon that stands alone is a group of its own, so that it is outlined
+  // too and no seam is left beside it. One that the queue dropped (of no area) stays as it came.
+  bool outlined_alone(const ps_path_queue& ppq, form_ref form) const {
+    return !is_empty(ppq) && macro_of(form);
   }
 
   // Ends the group's console line with the reason, and copies the group through `end` as it came,
@@ -221,13 +328,40 @@ class form_walk {
     return true;
   }
 
-  // With the fill macro, but only where it fills as the form's own end words would; a form whose
-  // end words do more (set a colour, say) is written as without mesh removal.
+  // The fill macro that stands for the form's end words with mesh removal: the plain one where
+  // they only fill, else their outlining macro (for a frame, that of its fill word), if any.
+  std::optional<std::string_view> macro_of(form_ref form) const {
+    if (!macros_.plain)
+      return std::nullopt;
+    if (fill_macro_fits(form))
+      return macros_.plain;
+    std::string key;
+    if (is_framed(form)) {
+      const std::optional<token> fill =
+          frame_fill_word(list_, *frame_, *std::get<const framed_form*>(form));
+      if (!fill)
+        return std::nullopt;
+      key = end_words_key(std::span<const token>(&*fill, 1));
+    } else {
+      key = end_words_key(out_words(form).further_end_words);
+    }
+    auto found = macros_.outlining.find(key);
+    return found == macros_.outlining.end() ? std::nullopt
+                                            : std::optional<std::string_view>(found->second);
+  }
+
+  // With the form's fill macro, where it has one; a form whose end words have none is written as
+  // without mesh removal.
   void write_group(ps_path_queue& ppq, form_ref form, output_unit& unit) {
     drawing_tokens out = out_words(form);
-    const bool macro = fill_macro_ && fill_macro_fits(form);
-    if (macro)
-      out.end.text = *fill_macro_;
+    const std::optional<std::string_view> macro_name = macro_of(form);
+    const bool macro = macro_name.has_value();
+    frame_macro_ = is_framed(form) ? macro_name : std::nullopt;
+    if (macro && !is_framed(form)) {
+      out.end.text = *macro_name;
+      if (!fill_macro_fits(form))
+        out.further_end_words.clear();
+    }
     if (starts_afresh(form) && !is_empty(ppq))
       unit.put("newpath ");
     const std::size_t macro_ends = macro ? procedure_end_words(form) : 0;
@@ -237,19 +371,44 @@ class form_walk {
         write_as_it_came(sources_[static_cast<std::size_t>(source)], unit);
       } else if (macro_ends > 0 && source >= 0) {
         write_with_macro(sources_[static_cast<std::size_t>(source)], macro_ends, out.end, unit);
+      } else if (is_redefining(form)) {
+        write_in_surround(*ppq.current, out, unit);
       } else {
         write_rewritten(*ppq.current, out, unit);
       }
     }
   }
 
-  // In the run's frame, if it has one.
+  // With the run's first polygon's statements and end words around the points, the words after
+  // the procedure's repeat between them.
+  void write_in_surround(ps_path& path, drawing_tokens out, output_unit& unit) {
+    const polygon_surround& s = first_surround_;
+    if (first_polygon_.from < s.statements_to)
+      write_as_it_came({first_polygon_.from, s.statements_to}, unit);
+    out.moveto = s.moveto;
+    out.lineto = s.lineto;
+    out.further_end_words.clear();
+    source_range rest{s.tail_from, s.tail_to};
+    source_range after{s.points_to, first_polygon_.to};
+    source_range& first = rest.from < rest.to ? rest : after;
+    token t;
+    list_.next_token(first.from, t);
+    out.end = t;
+    out.end.text = without_trailing_spaces(t.text);
+    output(path, out, unit);
+    if (rest.from < rest.to)
+      write_as_it_came(rest, unit, false);
+    if (after.from < after.to)
+      write_as_it_came(after, unit);
+  }
+
+  // In the run's frame, if it has one, its fill word replaced by the frame's macro.
   void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
     if (frame_)
       write_as_it_came({frame_->before_from, frame_->before_to}, unit, false);
     output(path, out, unit);
     if (frame_)
-      write_as_it_came({frame_->after_from, frame_->after_to}, unit);
+      write_as_it_came({frame_->after_from, frame_->after_to}, unit, true, frame_macro_);
   }
 
   // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
@@ -271,15 +430,23 @@ class form_walk {
     unit.put(nl);
   }
 
-  // The tokens with their layout, from the first text to a line end (or a space).
-  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true) {
+  // The tokens with their layout, from the first text to a line end (or a space); `fill_macro`
+  // in place of the first fill word of a frame.
+  void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true,
+                        std::optional<std::string_view> fill_macro = std::nullopt) {
     token_position at = source.from;
     token t;
     bool first = true;
+    const framed_form* framed = fill_macro ? framed_form_ : nullptr;
     while (at < source.to && list_.next_token(at, t)) {
       if (first)
         t.leading_spaces = 0;
       first = false;
+      if (framed && t.kind == word_token &&
+          framed->fills.contains(without_trailing_spaces(t.text))) {
+        t.text = *fill_macro;
+        framed = nullptr;
+      }
       write_token(t, unit);
     }
     if (t.line_ends == 0)
@@ -300,6 +467,8 @@ class form_walk {
     const token_position end = data_.after_stretch(t);
     unit_.put(list_.text().substr(from.offset, end.offset - from.offset));
     list_.set_front(end);
+    if (words_at_ < end)
+      words_at_ = end;  // data defines nothing
     after_number_ = false;
     return true;
   }
@@ -322,7 +491,9 @@ class form_walk {
 
   token_list& list_;
   std::vector<form_ref> forms_;
-  std::optional<std::string_view> fill_macro_;
+  const form_fill_macros& macros_;
+  const framed_form* framed_form_;
+  std::optional<std::string_view> frame_macro_;  // the fill macro of the group's frame
   std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
@@ -333,18 +504,73 @@ class form_walk {
   bool after_number_ = false;  // the last token copied was a number
   const counted_data data_;
   std::vector<source_range> sources_;
+  const bool tracks_words_;
+  definitions_in_force words_;
+  token_position words_at_;  // the definitions in force are those before this token
+  form_polygon first_polygon_;
+  polygon_surround first_surround_;
+  polygon_surround next_surround_;
 };
 
 }  // namespace
+
+std::string end_words_key(std::span<const token> words) {
+  std::string key;
+  for (const token& w : words) {
+    if (!key.empty())
+      key += ' ';
+    key += without_trailing_spaces(w.text);
+  }
+  return key;
+}
+
+std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
+                                                     const polygon_forms& forms) {
+  std::vector<std::vector<token>> lists;
+  std::set<std::string, std::less<>> keys;
+  auto add = [&](std::vector<token> words) {
+    if (keys.insert(end_words_key(words)).second)
+      lists.push_back(std::move(words));
+  };
+  for (form_ref form : form_refs(forms)) {
+    if (!fill_macro_fits(form) && !is_framed(form))
+      add(out_words(form).further_end_words);
+  }
+  if (!forms.framed)
+    return lists;
+  const framed_form& framed = *forms.framed;
+  token_position at = list.front();
+  token t;
+  for (token_position here = at; list.next_token(at, t); here = at) {
+    if (t.kind != word_token || !framed.saves.contains(without_trailing_spaces(t.text)))
+      continue;
+    std::optional<polygon_frame> frame = find_polygon_frame(list, here, framed);
+    if (!frame)
+      continue;
+    if (std::optional<token> fill = frame_fill_word(list, *frame, framed))
+      add({*fill});
+    at = frame->after_to;
+  }
+  return lists;
+}
 
 bool has_form_run(const token_list& list, const polygon_forms& forms) {
   const std::vector<form_ref> refs = form_refs(forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
+  definitions_in_force words(list);
+  token_position words_at = start;
   while (!list.is_end(start)) {
+    while (forms.redefining && words_at < start)
+      words.run_token(words_at);
     for (form_ref form : refs) {
       token_position at = start;
+      if (is_redefining(form)) {
+        if (words_at == start && two_redefining_polygons(list, start, form, words))
+          return true;
+        continue;
+      }
       std::optional<polygon_frame> frame = frame_at(list, start, form);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
@@ -356,9 +582,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
 }
 
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
-                          std::optional<std::string_view> fill_macro, std::int32_t m,
-                          output_unit& unit, std::ostream& console) {
-  return form_walk(list, forms, fill_macro, m, unit, console).run();
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console) {
+  return form_walk(list, forms, macros, m, unit, console).run();
 }
 
 }  // namespace tilefuse

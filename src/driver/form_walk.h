@@ -2,9 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
+#include <map>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/polygon_walk.h"
 #include "setup/polygon_forms.h"
@@ -13,18 +18,36 @@
 
 namespace tilefuse {
 
-// Walks `list` once from its front. Each run of at least two consecutive polygons of one form
-// is a group: it is merged (no path of more than `m` points taking part; 0: no limit) and
-// written in its place after one space, each merged polygon with the form's `out` words, each
-// polygon that merged with nothing as it came. With `fill_macro` (mesh removal) every polygon
-// of a group is written with the words, the macro's name in place of the closepath word. Every
-// other token is written unchanged. Prints one "Group" line per group.
+// The fill macros of a run with mesh removal (`plain` set): `plain` for the forms whose end words
+// only fill, and for end words that do more, the outlining macro of each that has one
+// (setup/colour_fill_macro.h), keyed by end_words_key.
+struct form_fill_macros {
+  std::optional<std::string_view> plain;
+  std::map<std::string, std::string_view, std::less<>> outlining;
+};
+
+// The end words' texts without their trailing spaces, joined by single spaces.
+std::string end_words_key(std::span<const token> words);
+
+// The end words after the closepath word that would need an outlining macro, each list once: the
+// further end words of each form whose end words do more than fill, and the fill word of each
+// frame that the framed form finds from list.front() on.
+std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
+                                                     const polygon_forms& forms);
+
 // Whether two polygons of one of the forms follow each other somewhere from list.front() on.
 bool has_form_run(const token_list& list, const polygon_forms& forms);
 
-// Returns the polygons of its groups, as read and as written.
+// Walks `list` once from its front. Each run of at least two consecutive polygons of one form
+// is a group: it is merged (no path of more than `m` points taking part; 0: no limit) and
+// written in its place after one space, each merged polygon with the form's `out` words, each
+// polygon that merged with nothing as it came. With mesh removal, every polygon of a group whose
+// end words have a macro is written with the words, the macro's name in place of the closepath
+// word and, for an outlining macro, of the further end words (in a frame: in place of its fill
+// word). Every other token is written unchanged. Prints one "Group" line per group. Returns the
+// polygons of its groups, as read and as written.
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
-                          std::optional<std::string_view> fill_macro, std::int32_t m,
-                          output_unit& unit, std::ostream& console);
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console);
 
 }  // namespace tilefuse

@@ -38,12 +38,27 @@ const std::string dictionary_frames =
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
+// GMT's words: FO fills in the colour the last FS set (fs) and clears the path (os, by O0).
+const std::string gmt_words =
+    "/! {bind def} bind def /# {load def}! /C /setrgbcolor # /D /rlineto # /F /fill #\n"
+    "/L /lineto # /M /moveto # /N /newpath # /P /closepath # /S /stroke # /U /grestore #\n"
+    "/V /gsave # /edef {exch def}! /FS {/fc edef /fs {V fc F U} def}! /FQ {/fs {} def}!\n"
+    "/O0 {/os {N} def}! /O1 {/os {P S} def}! /FO {fs os}! /SP {M {D} repeat FO}!\nFQ O0\n";
+// Squares of side 10 from (x, 0) by SP: the pair written last is the first offset.
+std::string sp_squares(std::initializer_list<int> xs, const std::string& before = "",
+                       const std::string& after = "") {
+  std::string text;
+  for (int x : xs)
+    text += before + "-10 0 0 10 10 0 3 " + std::to_string(x) + " 0 SP\n" + after;
+  return text;
+}
+
 struct walk_case {
   std::string name;
   std::string prologue;
   std::string body;
   std::string expected;  // the body as written back
-  std::optional<std::string_view> fill_macro = std::nullopt;
+  form_fill_macros macros = {};
 };
 
 void PrintTo(const walk_case& c, std::ostream* os) {
@@ -56,7 +71,7 @@ std::string walked(const walk_case& c) {
   const polygon_forms forms = learn_polygon_forms(list);
   output_unit unit;
   std::ostringstream console;
-  walk_forms(list, forms, c.fill_macro, 0, unit, console);
+  walk_forms(list, forms, c.macros, 0, unit, console);
   std::string out = unit.buffered();
   EXPECT_TRUE(out.starts_with(c.prologue)) << out;
   return out.substr(std::min(out.size(), c.prologue.size()));
@@ -94,8 +109,11 @@ const std::vector<walk_case> walk_cases = {
      "0 0 0 10 10 0 T 10 10 10 0 0 10 T 10 10 10 20 0 20 T 0 20 0 10 10 10 T\n",
      " newpath 10 20 moveto\n0 20 L 0 0 L 10 0 L \nclosepath fill\n"},
     // With mesh removal every polygon is written, ending with the macro in place of closepath.
-    {"mesh_removal", cairo_words, "0 0 1 1 re f 1 0 1 1 re f\n",
-     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n", "sfm"},
+    {"mesh_removal",
+     cairo_words,
+     "0 0 1 1 re f 1 0 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n",
+     {"sfm", {}}},
     // Polygons in identical frames merge, and the merged one gets the same frame.
     {"frames", frame_words, framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
@@ -154,14 +172,88 @@ const std::vector<walk_case> walk_cases = {
      "gsave 0.5 sc 0 0 m 4 0 l 4 4 l h f grestore\ngsave 0.5 sc 0 0 m 4 4 l 0 4 l h f grestore\n"},
     // With mesh removal a rectangle that merges with nothing keeps its procedure, the macro in
     // place of its fill word.
-    {"mesh_removal_unmerged", cairo_words, "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
-     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n", "sfm"},
+    {"mesh_removal_unmerged",
+     cairo_words,
+     "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
+     " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n",
+     {"sfm", {}}},
     // A point whose exact sum needs more than 8 characters has no key: the group is copied.
     {"sum_too_long", relative_words,
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n",
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n"},
+    // End words that set the colour inside a saved state: with their outlining macro in place of
+    // the closepath word and themselves; in a frame, the macro in place of its fill word; with
+    // none, as without mesh removal.
+    {"mesh_removal_outlining",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \nsfmx\n",
+     {"sfm", {{"p2", "sfmx"}}}},
+    {"mesh_removal_outlining_frames",
+     frame_words,
+     framed_square(),
+     " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    {"mesh_removal_without_an_outlining_macro",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n",
+     {"sfm", {}}},
+    // With mesh removal a polygon alone is outlined too, keeping its own text where it can.
+    {"mesh_removal_alone",
+     relative_words,
+     "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
+     " newpath np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l sfmx\n",
+     {"sfm", {{"p2", "sfmx"}}}},
+    {"mesh_removal_alone_procedure",
+     cairo_words,
+     "0 0 1 rg 5 5 1 1 re f 1 rg\n",
+     "0 0 1 rg 5 5 1 1 re sfm\n 1 rg\n",
+     {"sfm", {}}},
+    // A framed polygon alone: its frame ends with the restore that balances the saves before its
+    // points; one whose fill would come after that restore is no framed polygon.
+    {"mesh_removal_alone_in_a_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n",
+     " gsave 9 9 0 0 clipbox\n4 0 m\n4 4 l 0 0 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    {"mesh_removal_alone_filled_after_the_frame",
+     frame_words,
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
+     {"sfm", {{"fill", "sfmx"}}}},
+    // GMT's SP: read right to left from the start point, the squares share edges and merge; the
+    // merged polygon ends with FO as SP does.
+    {"gmt_procedure", gmt_words, "{1 0 0 C} FS\n" + sp_squares({0, 10, 20}),
+     "{1 0 0 C} FS\n 30 0 M\n30 10 L 0 10 L 0 0 L \nFO\n"},
+    // Another colour (FS redefines fs) ends the run; so does a path left open before the first.
+    {"gmt_colour_ends_the_run", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0}) + "{0 0 1 C} FS\n" + sp_squares({10}),
+     "{1 0 0 C} FS\n" + sp_squares({0}) + "{0 0 1 C} FS\n" + sp_squares({10})},
+    {"gmt_open_path_before", gmt_words, "{1 0 0 C} FS 5 5 M\n" + sp_squares({0, 10, 20}),
+     "{1 0 0 C} FS 5 5 M\n" + sp_squares({0}) + " 30 0 M\n30 10 L 10 10 L 10 0 L \nFO\n"},
+    // FO redefined around each polygon: inside SP it only closes, and the FO after fills.
+    {"gmt_end_word_redefined_around", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0, 10}, "/FO {P}!\n", "/FO {fs os}!\nFO\n"),
+     "{1 0 0 C} FS\n /FO {P}!\n20 0 M\n20 10 L 0 10 L 0 0 L \nFO\n/FO {fs os}!\nFO\n"},
+    {"gmt_moveto_and_offsets", gmt_words,
+     "{1 0 0 C} FS\n/FO {P}!\n0 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n"
+     "/FO {P}!\n10 0 M\n10 0 D\n0 10 D\n-10 0 D\nP\nFO\n/FO {fs os}!\nFO\n",
+     "{1 0 0 C} FS\n /FO {P}!\n20 0 M\n20 10 L 0 10 L 0 0 L \nP\nFO\n/FO {fs os}!\nFO\n"},
+    // Outlined (O1 strokes), unfilled (FQ), or after a definition that cannot be followed: none
+    // of these is a filled polygon.
+    {"gmt_outlined", gmt_words, "{1 0 0 C} FS O1\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS O1\n" + sp_squares({0, 10})},
+    {"gmt_unfilled", gmt_words, "FQ\n" + sp_squares({0, 10}), "FQ\n" + sp_squares({0, 10})},
+    {"gmt_lost_track", gmt_words,
+     "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS currentdict /fs {V 0 0 1 C F U} put\n" + sp_squares({0, 10})},
+    // An end word that leaves a number on the stack: fewer polygons would leave fewer.
+    {"gmt_end_word_leaves_a_number", gmt_words,
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10})},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},
@@ -213,8 +305,7 @@ TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
     list.condense_null_tokens();
     output_unit unit;
     std::ostringstream console;
-    const polygon_counts counts =
-        walk_forms(list, learn_polygon_forms(list), std::nullopt, 0, unit, console);
+    const polygon_counts counts = walk_forms(list, learn_polygon_forms(list), {}, 0, unit, console);
     EXPECT_EQ(counts.before, c.before) << c.body;
     EXPECT_EQ(counts.after, c.after) << c.body;
   }

@@ -55,12 +55,61 @@ void set_up_fill_macro(const token_list& list, const word_definitions& definitio
     out_dt.further_end_words.clear();
 }
 
+// The plain fill macro, and an outlining one for each list of end words that does more than fill
+// where the file's definitions say exactly how they fill; the others keep their end words and the
+// mesh. A definition of the file's own that comes next in its place is not written again.
+form_fill_macros put_form_fill_macros(const token_list& list, const polygon_forms& forms,
+                                      bool verbose, output_unit& unit, std::ostream& console) {
+  form_fill_macros macros;
+  sfm_result plain = sfm_setup(list, verbose, console);
+  std::size_t next_candidate = plain.candidate + 1;
+  std::vector<sfm_result> definitions;
+  definitions.push_back(std::move(plain));
+  std::vector<std::string> keys = {""};
+  for (const std::vector<token>& words : end_words_to_outline(list, forms)) {
+    const std::optional<std::vector<token>> chain = outlining_fill_definition_chain(list, words);
+    if (!chain) {
+      console << "The end words " << end_words_key(words) << " are not defined plainly enough to "
+              << "outline their fill; the mesh is left as it is around their polygons." << nl;
+      continue;
+    }
+    definitions.push_back(sfm_setup(list, *chain, verbose, console, next_candidate));
+    next_candidate = definitions.back().candidate + 1;
+    keys.push_back(end_words_key(words));
+  }
+  token_position next = list.front();
+  for (std::size_t i = 0; i < definitions.size(); ++i) {
+    sfm_result& d = definitions[i];
+    const std::string_view name = d.sfm_macro.front().text.substr(1);
+    if (i == 0)
+      macros.plain = name;
+    else
+      macros.outlining.emplace(keys[i], name);
+    if (d.sfm_start_locator && *d.sfm_start_locator == next) {
+      token t;
+      for (std::size_t k = 0; k < d.sfm_macro.size(); ++k)
+        list.next_token(next, t);
+      destroy(d.sfm_macro);
+    } else {
+      purge(d.sfm_macro, unit);
+    }
+  }
+  return macros;
+}
+
 // A file whose polygons no set of moveto, lineto and end words draws may still draw them with
 // procedures or forms of its own. Gives none when it has no run of them either.
+// The redefining form is tried only where the others find no run.
 std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
   polygon_forms forms = learn_polygon_forms(list);
-  if (forms.empty() || !has_form_run(list, forms))
-    return std::nullopt;
+  std::optional<redefining_form> redefining = std::move(forms.redefining);
+  forms.redefining.reset();
+  if (forms.empty() || !has_form_run(list, forms)) {
+    forms = polygon_forms{};
+    forms.redefining = std::move(redefining);
+    if (forms.empty() || !has_form_run(list, forms))
+      return std::nullopt;
+  }
   console << "Looking for polygons drawn with the file's own procedures..." << nl;
   for (const procedure_form& f : forms.procedures) {
     console << "  " << f.procedure.n_operands << " numbers " << f.word.text;
@@ -77,6 +126,9 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
     for (const token& w : r->end_words)
       console << " " << w.text;
     console << nl;
+  }
+  if (const auto& r = forms.redefining) {
+    console << "  x y " << r->moveto.text << " and relative offsets, with the words in force" << nl;
   }
   if (const auto& f = forms.framed) {
     console << "  frames around x y " << f->moveto.text << " ... x y " << f->lineto.text << " "
@@ -95,11 +147,11 @@ polygon_counts repair_with_forms(token_list& list, const run_settings& s,
     throw refusal;
   if (watch)
     watch->walks_forms();
-  std::optional<std::string_view> fill_macro;
+  form_fill_macros macros;
   if (s.remove_mesh)
-    fill_macro = put_fill_macro(list, sfm_setup(list, s.verbose, console), unit);
+    macros = put_form_fill_macros(list, *forms, s.verbose, unit, console);
   console << nl;
-  return walk_forms(list, *forms, fill_macro, s.m, unit, console);
+  return walk_forms(list, *forms, macros, s.m, unit, console);
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for

@@ -22,8 +22,8 @@ bool read_point(const token_list& list, token_position& here, const token& word,
          list.next_token(here, w) && tok_eq_tok(w, word);
 }
 
-// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
-// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+}  // namespace
+
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon) {
   std::optional<std::string> text =
@@ -39,6 +39,8 @@ token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_
   t.line_number = line_number;
   return t;
 }
+
+namespace {
 
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
 // operand as written, else the exact sum written as a decimal.
@@ -258,34 +260,63 @@ bool repeats(const token_list& list, token_position& at, token_position from, to
   return true;
 }
 
-}  // namespace
-
-std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
-                                                const framed_form& form) {
-  polygon_frame frame;
+// The frame before the points from `at` and the points; `here` is left after them, `saves` is
+// the number of saving words before them and `local` whether the first begins a dictionary.
+bool frame_before_and_points(const token_list& list, token_position at, const framed_form& form,
+                             polygon_frame& frame, token_position& here, int& saves, bool& local) {
   frame.before_from = at;
   token t;
-  token_position here = at;
+  here = at;
   if (!list.next_token(here, t) || !in(form.saves, t))
-    return std::nullopt;
-  const bool local = in(form.dictionary_saves, t);
+    return false;
+  saves = 1;
+  local = in(form.dictionary_saves, t);
   bool path_open = false;  // a path begun in the frame (a clip's) and not cleared yet
   for (int n = 0; !points_begin(list, here, form); ++n) {
     if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local) ||
         in(form.fills, t))
-      return std::nullopt;
+      return false;
+    saves += in(form.saves, t) ? 1 : 0;
     if (in(form.clears_path, t))
       path_open = false;
     else if (in(form.adds_to_path, t))
       path_open = true;
   }
   if (path_open)
-    return std::nullopt;
+    return false;
   frame.before_to = here;
   form_polygon polygon;
   if (!read_points(list, here, form, polygon))
-    return std::nullopt;
+    return false;
   frame.after_from = here;
+  return true;
+}
+
+// The frame after must restore what the frame before saved, and end its dictionary.
+bool restores_the_frame(const token_list& list, const polygon_frame& frame, const framed_form& form,
+                        bool local) {
+  token_position check = frame.after_from;
+  bool restores = false;
+  bool ends_dictionary = false;
+  token t;
+  while (check < frame.after_to && list.next_token(check, t)) {
+    restores = restores || in(form.restores, t);
+    ends_dictionary = ends_dictionary || in(form.dictionary_restores, t);
+  }
+  return restores && (!local || ends_dictionary);
+}
+
+}  // namespace
+
+std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
+                                                const framed_form& form) {
+  polygon_frame frame;
+  token_position here;
+  int saves = 0;
+  bool local = false;
+  if (!frame_before_and_points(list, at, form, frame, here, saves, local))
+    return std::nullopt;
+  token t;
   bool filled = false;
   for (int n = 0;; ++n) {
     token_position before = here;
@@ -305,17 +336,36 @@ std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_po
   token_position next = frame.after_to;
   std::int32_t line = 0;
   if (!repeats(list, next, frame.before_from, frame.before_to, line) ||
-      !points_begin(list, next, form))
+      !points_begin(list, next, form) || !restores_the_frame(list, frame, form, local))
     return std::nullopt;
-  // The frame after must restore what the frame before saved, and end its dictionary.
-  token_position check = frame.after_from;
-  bool restores = false;
-  bool ends_dictionary = false;
-  while (check < frame.after_to && list.next_token(check, t)) {
-    restores = restores || in(form.restores, t);
-    ends_dictionary = ends_dictionary || in(form.dictionary_restores, t);
+  return frame;
+}
+
+std::optional<polygon_frame> find_lone_polygon_frame(const token_list& list, token_position at,
+                                                     const framed_form& form) {
+  polygon_frame frame;
+  token_position here;
+  int saves = 0;
+  bool local = false;
+  if (!frame_before_and_points(list, at, form, frame, here, saves, local))
+    return std::nullopt;
+  token t;
+  bool filled = false;
+  for (int n = 0; saves > 0 || !filled; ++n) {
+    if (n == max_frame_tokens || !list.next_token(here, t) || spoils(form, t, local) ||
+        in(form.saves, t))
+      return std::nullopt;
+    if (!filled && in(form.adds_to_path, t))
+      return std::nullopt;
+    filled = filled || in(form.fills, t);
+    if (in(form.restores, t)) {
+      if (!filled)
+        return std::nullopt;  // the fill would not be in the frame's state
+      --saves;
+    }
   }
-  if (!restores || (local && !ends_dictionary))
+  frame.after_to = here;
+  if (!restores_the_frame(list, frame, form, local))
     return std::nullopt;
   return frame;
 }

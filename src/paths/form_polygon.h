@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "paths/exact_decimal.h"
 #include "setup/polygon_forms.h"
 #include "tokens/token_list.h"
 
@@ -23,6 +24,11 @@ struct form_polygon {
   token_position to;            // after its last
   std::int32_t last_line = -1;  // of its last token
 };
+
+// The token of a coordinate that a form computes, its text kept in `polygon.computed`. A value
+// with no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
+                          form_polygon& polygon);
 
 // Each reads one polygon of the form at `at` and moves `at` past it; false, with `at` left as
 // it was, when the tokens there are not one.
@@ -48,6 +54,12 @@ struct polygon_frame {
 // exactly the frame before it. The frames must not stroke, show or define anything.
 std::optional<polygon_frame> find_polygon_frame(const token_list& list, token_position at,
                                                 const framed_form& form);
+
+// The frame of a framed polygon at `at` that no next polygon repeats: the frame after ends with
+// the restoring word that balances the saving words before the points, and holds the fill before
+// it. The same rules as above apply, and no further saving word may stand in the frame after.
+std::optional<polygon_frame> find_lone_polygon_frame(const token_list& list, token_position at,
+                                                     const framed_form& form);
 
 // One polygon in `frame` (compared token for token) at `at`.
 bool read_form_polygon(const token_list& list, token_position& at, const framed_form& form,

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <string_view>
+#include <unordered_map>
 
 #include "setup/word_definitions.h"
 #include "setup/word_expansion.h"
@@ -38,6 +40,74 @@ const std::vector<token>& tail_chain() {
 }
 
 constexpr std::size_t body_tail_size = 8;
+
+// The operators that the outlining fill adds or replaces: the file may define none of them.
+constexpr std::array<std::string_view, 9> outline_operators = {
+    "closepath",    "gsave",   "grestore", "fill",   "eofill",
+    "setlinewidth", "setdash", "stroke",   "newpath"};
+
+std::vector<token> one_line_chain(std::string_view text) {
+  std::vector<token> chain = tokenize(text, -1);
+  chain.back().line_ends = 0;
+  return chain;
+}
+
+// What a fill or eofill of an end word's body becomes in the outlining fill procedure.
+const std::vector<token>& outlining(std::string_view fill_word) {
+  static const std::vector<token> fill = one_line_chain(
+      " gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore newpath");
+  static const std::vector<token> eofill = one_line_chain(
+      " gsave eofill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore newpath");
+  return fill_word == "fill" ? fill : eofill;
+}
+
+// A word that runs what it names: no literal, string, array, procedure or comment.
+bool is_plain_word(const token& t) {
+  if (t.kind != word_token || t.text.empty())
+    return false;
+  const auto first = static_cast<unsigned char>(t.text.front());
+  return std::isalpha(first) || first == '_';
+}
+
+token body_word(std::string_view text) {
+  token t;
+  t.text = text;
+  t.leading_spaces = 1;
+  return t;
+}
+
+// For each of `names`, its definitions as the definitions pass reads them: the literal "/W"
+// followed by a procedure or by another literal name (an alias, which `bind` may have replaced by
+// the operator it names when the end word was defined).
+struct literal_uses {
+  std::size_t count = 0;
+  bool procedures_only = true;
+};
+
+std::unordered_map<std::string_view, literal_uses> literal_uses_of(
+    const token_list& list, const std::vector<std::string_view>& names) {
+  std::unordered_map<std::string_view, literal_uses> uses;
+  for (std::string_view name : names)
+    uses.emplace(name, literal_uses{});
+  literal_uses* pending = nullptr;  // the name whose next token is being waited for
+  token_position at = list.front();
+  token t;
+  while (list.next_token(at, t)) {
+    const std::string_view text = without_trailing_spaces(t.text);
+    const bool literal = t.kind == word_token && text.starts_with('/');
+    if (pending && (literal || (t.kind == brace_token && text.starts_with('{')))) {
+      ++pending->count;
+      pending->procedures_only = pending->procedures_only && !literal;
+    }
+    pending = nullptr;
+    if (!literal)
+      continue;
+    auto found = uses.find(text.substr(1));
+    if (found != uses.end())
+      pending = &found->second;
+  }
+  return uses;
+}
 
 }  // namespace
 
@@ -88,6 +158,73 @@ std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt) {
   std::ranges::for_each(dt.further_end_words, add_word);
   chain.insert(chain.end(), tail_chain().begin(), tail_chain().end());
   return chain;
+}
+
+std::optional<std::vector<token>> outlining_fill_definition_chain(
+    const token_list& list, std::span<const token> end_words) {
+  const word_definitions definitions = find_word_definitions(list);
+  if (std::ranges::any_of(outline_operators,
+                          [&](std::string_view op) { return definitions.contains(op); }))
+    return std::nullopt;
+  std::vector<token> body;
+  std::vector<std::string_view> defined_end_words;
+  for (const token& end_word : end_words) {
+    const std::string_view text = without_trailing_spaces(end_word.text);
+    auto found = definitions.find(text);
+    if (found == definitions.end()) {
+      body.push_back(body_word(text));
+      continue;
+    }
+    defined_end_words.push_back(text);
+    const word_definition& d = found->second;
+    if (d.alias.data()) {
+      body.push_back(body_word(d.alias));
+      continue;
+    }
+    if (!d.closed)
+      return std::nullopt;
+    token_position at = d.body_from;
+    token t;
+    while (at < d.body_to && list.next_token(at, t)) {
+      if (!is_number(t) && !is_plain_word(t))
+        return std::nullopt;
+      token kept = body_word(without_trailing_spaces(t.text));
+      kept.kind = t.kind;
+      body.push_back(kept);
+    }
+  }
+  std::vector<std::string_view> names = defined_end_words;
+  for (const token& t : body) {
+    if (t.kind == word_token && definitions.contains(t.text))
+      names.push_back(t.text);
+  }
+  const auto uses = literal_uses_of(list, names);
+  if (std::ranges::any_of(defined_end_words,
+                          [&](std::string_view w) { return uses.at(w).count != 1; }))
+    return std::nullopt;
+  std::vector<token> chain = one_line_chain(" {closepath");
+  std::size_t fills = 0;
+  for (const token& t : body) {
+    if (t.kind == word_token && definitions.contains(t.text)) {
+      if (!uses.at(t.text).procedures_only)
+        return std::nullopt;
+      chain.push_back(t);
+    } else if (t.kind == word_token && (t.text == "fill" || t.text == "eofill")) {
+      ++fills;
+      chain.insert(chain.end(), outlining(t.text).begin(), outlining(t.text).end());
+    } else {
+      chain.push_back(t);
+    }
+  }
+  if (fills == 0)
+    return std::nullopt;
+  const std::vector<token> tail = tokenize("} bind def", -1);
+  chain.insert(chain.end(), tail.begin(), tail.end());
+  return chain;
+}
+
+std::span<const token> outlining_fill(std::string_view fill_word) {
+  return outlining(fill_word);
 }
 
 std::span<const token> colour_fill_body_head() {

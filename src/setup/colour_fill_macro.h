@@ -4,7 +4,9 @@
 // colour.
 #pragma once
 
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "setup/drawing_tokens.h"
@@ -34,9 +36,28 @@ bool end_words_may_save_the_graphics_state(const token_list& list,
 // line. The other texts view static storage.
 std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt);
 
+// What the outlining fill procedure writes for a fill or eofill ("gsave fill grestore gsave 0
+// setlinewidth [] 0 setdash stroke grestore newpath"), for reading it back as that fill.
+std::span<const token> outlining_fill(std::string_view fill_word);
+
 // The procedure body around the end words: "closepath false upath" and
 // "gsave 0 setlinewidth [] 0 setdash ustroke grestore".
 std::span<const token> colour_fill_body_head();
 std::span<const token> colour_fill_body_tail();
+
+// The tokens after the name in the definition
+//   {closepath B1 ... Bk} bind def
+// where each Bi is the body of end word Ei by the file's definition (a word the file does not
+// define stands for itself) with every fill or eofill in it written as a fill that also outlines
+// the path with a 0-width line in the colour it fills with and then clears the path:
+//   gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore newpath
+// Whatever the end words do with the graphics state, the outline is drawn where and how they
+// fill. None unless that definition is known exactly: each end word the file defines is defined
+// once, as a procedure of plain words and numbers (or as another word's alias), no operator the
+// procedure or the outline uses is the file's own, each word of the file in it is only ever
+// defined as a procedure (looked up when it runs, by the end word and the macro alike), and the
+// end words fill at least once. Texts view the list's buffer or static storage.
+std::optional<std::vector<token>> outlining_fill_definition_chain(const token_list& list,
+                                                                  std::span<const token> end_words);
 
 }  // namespace tilefuse

@@ -92,5 +92,59 @@ TEST(ColourFillMacro, TheFilesOwnCopyOfTheDefinitionIsNative) {
             "Safe sfm macro is /sfmx (already defined in file)\n");
 }
 
+struct outlining_case {
+  const char* what;
+  const char* prologue;
+  const char* end_words;
+  const char* chain;  // nullptr: none, the definition is not known exactly
+};
+
+constexpr const char* outline = "gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke "
+                                "grestore newpath";
+
+const outlining_case outlining_cases[] = {
+    // The colour set inside the saved state, by a word that the page redefines for each colour.
+    {"a fill inside a saved state", "/p2 { gsave bg fill grestore newpath } bind def\n"
+     "/bg { 0 setgray } def /bg { 1 0 0 setrgbcolor } def",
+     "p2", " {closepath gsave bg @ grestore newpath} bind def\n"},
+    {"a colour word before the fill", "/fCol { pdfLastFill not { 0 setgray } if } def\n"
+     "/f { fCol fill } def\n/S { stroke } def dup 102 /f put",
+     "f", " {closepath fCol @} bind def\n"},
+    {"PostScript's own fill", "", "fill", " {closepath @} bind def\n"},
+    {"eofill, after an alias", "/F /eofill load def /n { newpath } def", "F n",
+     " {closepath gsave eofill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore "
+     "newpath newpath} bind def\n"},
+    {"numbers in the body", "/p { 0.5 setgray fill } def", "p",
+     " {closepath 0.5 setgray @} bind def\n"},
+    {"an end word defined twice", "/f { fill } def /f { 0 setgray fill } def", "f", nullptr},
+    {"a word of the body that is also an alias", "/p { c fill } def /c { 0 setgray } def "
+     "/c /setgray load def", "p", nullptr},
+    {"a nested procedure", "/p { true { 0 setgray } if fill } def", "p", nullptr},
+    {"a literal in the body", "/p { /c 1 def fill } def", "p", nullptr},
+    {"an operator of the outline that the file defines", "/p { fill } def /stroke { } def", "p",
+     nullptr},
+    {"no fill", "/p { 0 setgray } def", "p", nullptr},
+    {"an unclosed definition", "/p { gsave fill", "p", nullptr},
+};
+
+TEST(ColourFillMacro, OutliningFillFromTheEndWordsDefinitions) {
+  for (const outlining_case& c : outlining_cases) {
+    SCOPED_TRACE(c.what);
+    token_list list(c.prologue);
+    list.condense_null_tokens();
+    const std::optional<std::vector<token>> chain =
+        outlining_fill_definition_chain(list, tokenize(c.end_words));
+    if (!c.chain) {
+      EXPECT_FALSE(chain) << testing::written_text(*chain);
+      continue;
+    }
+    ASSERT_TRUE(chain);
+    std::string expected = c.chain;
+    if (std::size_t at = expected.find('@'); at != expected.npos)
+      expected.replace(at, 1, outline);
+    EXPECT_EQ(testing::written_text(*chain), expected);
+  }
+}
+
 }  // namespace
 }  // namespace tilefuse

@@ -77,6 +77,19 @@ struct framed_form {
   bool fill_macro_fits = false;  // the frame after the points sets the colour
 };
 
+// "S* (a1 ... a2k k x y W | x y M dx dy D ...) E*": points by relative offsets after an absolute
+// start, on a page that redefines the words that end them (GMT: "/FO {P}! ... k x y SP /FO
+// {fs os}! FO"). The statements S define words; W is a procedure "M {D} repeat ..." whose words
+// after the repeat, then the end words E, fill the polygon and clear the path. What each word
+// means is read where the polygon stands (setup/definitions_in_force.h), so the form holds only
+// the words merged polygons are written with, where they mean moveto and lineto there.
+struct redefining_form {
+  token moveto;
+  token lineto;
+  drawing_tokens out;
+  bool fill_macro_fits = false;  // the end words fill in a colour of their own
+};
+
 // `out` of each form: the moveto, lineto and closepath words of the file (PostScript's own where
 // it has none of its own; for the forms whose polygons do not use them, where it defines them
 // only inside procedures, and `defined_before` says from where on they are defined), then the
@@ -88,12 +101,16 @@ struct polygon_forms {
   std::optional<closing_moveto_form> closing_moveto;
   std::optional<framed_form> framed;
   std::optional<relative_form> relative;
+  std::optional<redefining_form> redefining;
 
-  bool empty() const { return procedures.empty() && !closing_moveto && !framed && !relative; }
+  bool empty() const {
+    return procedures.empty() && !closing_moveto && !framed && !relative && !redefining;
+  }
 };
 
 // Learns the forms from the definitions from list.front() on and, for each procedure, the end
-// words that most often follow it after its numbers. Gives none when the file defines any of
+// words that most often follow it after its numbers; the redefining form wherever the file has
+// a word of its own for rlineto. Gives none when the file defines any of
 // moveto, lineto, closepath, fill or newpath itself, since the output may need those names.
 polygon_forms learn_polygon_forms(const token_list& list);
 

@@ -12,11 +12,13 @@
 //   what a procedure of the file draws from its operands          setup/polygon_procedure.h
 //   the fill macro that keeps the colours the end words fill with setup/colour_fill_macro.h
 //   stretches of counted data, which no run touches               setup/counted_data.h
+//   the definitions in force where a polygon of the page stands   setup/definitions_in_force.h
 #pragma once
 
 #include "setup/absolute_fill_check.h"
 #include "setup/colour_fill_macro.h"
 #include "setup/counted_data.h"
+#include "setup/definitions_in_force.h"
 #include "setup/drawing_token_scan.h"
 #include "setup/drawing_token_set.h"
 #include "setup/drawing_tokens.h"

@@ -109,15 +109,16 @@ sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console
 }
 
 sfm_result sfm_setup(const token_list& list, const std::vector<token>& chain, bool verbose,
-                     std::ostream& console) {
+                     std::ostream& console, std::size_t first_candidate) {
   console << "Attempting to set stroke/fill macro" << nl;
   const occurrences found = find_occurrences(list, chain);
   sfm_result result;
   bool native_found = false;
-  for (std::size_t k = 0; k < n_candidates; ++k) {
+  for (std::size_t k = first_candidate; k < n_candidates; ++k) {
     token name = candidate_name(k);
     if (!is_safe(name, found[k], verbose, native_found, result.sfm_start_locator, console))
       continue;
+    result.candidate = k;
     result.sfm_macro.push_back(name);
     result.sfm_macro.insert(result.sfm_macro.end(), chain.begin(), chain.end());
     console << "Safe sfm macro is " << name.text

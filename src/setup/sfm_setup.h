@@ -16,6 +16,7 @@ struct sfm_result {
   std::vector<token> sfm_macro;
   // The name token of the file's first own copy of that very definition, if it has one.
   std::optional<token_position> sfm_start_locator;
+  std::size_t candidate = 0;  // the number of "x" after "/sfm"
 };
 
 // The 11 tokens that follow the name in the fill procedure's definition, made from the text
@@ -29,8 +30,9 @@ const std::vector<token>& sfm_definition_chain();
 sfm_result sfm_setup(const token_list& list, bool verbose, std::ostream& console);
 
 // The same for another definition `chain` (tokens after the name), such as
-// colour_fill_definition_chain. No candidate name may stand in it.
+// colour_fill_definition_chain. No candidate name may stand in it. Names with fewer than
+// `first_candidate` "x" are passed over (they are taken by other procedures of the run).
 sfm_result sfm_setup(const token_list& list, const std::vector<token>& chain, bool verbose,
-                     std::ostream& console);
+                     std::ostream& console, std::size_t first_candidate = 0);
 
 }  // namespace tilefuse

@@ -175,13 +175,27 @@ class expander {
       return true;
     }
     token t;
-    while (f.at < f.to && list_.next_token(f.at, t)) {
+    for (token_position here = f.at; f.at < f.to && list_.next_token(f.at, t); here = f.at) {
       if (t.kind == word_token) {
         word = without_trailing_spaces(t.text);
+        if (word == "gsave")
+          read_outlining_fill(here, f, word);
         return true;
       }
     }
     return false;
+  }
+
+  // The outlining fill procedure's fill, from `at` on, is read as the fill it outlines.
+  void read_outlining_fill(token_position at, frame& f, std::string_view& word) const {
+    for (std::string_view fill : {"fill", "eofill"}) {
+      token_position here = at;
+      if (starts_with(list_, here, f.to, outlining_fill(fill))) {
+        word = fill;
+        f.at = here;
+        return;
+      }
+    }
   }
 
   void add_word(std::string_view word) {

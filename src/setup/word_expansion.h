@@ -23,9 +23,11 @@ struct word_meaning {
 // a procedure counts, those in nested braces too; a literal name never has a definition of its
 // own, so it stays as it stands. A procedure that holds just the body of the fill procedure,
 // token for token, comes down to "closepath" and "fill", and one that holds the body of the
-// colour-keeping fill procedure to "closepath" and the end words inside it, so that a repaired
-// file is read as it was meant. Unknown when a chain is longer than max_definition_depth, loops, or
-// passes a procedure that the list ends inside. `list` is the one the definitions were found in.
+// colour-keeping fill procedure to "closepath" and the end words inside it; the outlining fill
+// ("gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore newpath", or eofill)
+// counts as the fill it outlines. So a repaired file is read as it was meant. Unknown when a chain
+// is longer than max_definition_depth, loops, or passes a procedure that the list ends inside.
+// `list` is the one the definitions were found in.
 word_meaning expand_word(std::string_view word, const word_definitions& definitions,
                          const token_list& list);
 

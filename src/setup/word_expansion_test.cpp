@@ -89,6 +89,14 @@ const expansion_case expansion_cases[] = {
     {"the colour-keeping fill macro's tail alone is not its body",
      "/q {closepath false upath setlinewidth ustroke grestore} def", "q",
      "closepath false upath setlinewidth ustroke grestore"},
+    {"the outlining fill macro: closepath, the end words' body, the fill it outlines",
+     "/sfmx {closepath gsave bg gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke "
+     "grestore newpath grestore newpath} bind def",
+     "sfmx", "closepath gsave bg fill grestore newpath"},
+    {"an outlined eofill, and a stroke that is not part of one",
+     "/o {fCol gsave eofill grestore gsave 0 setlinewidth [] 0 setdash stroke grestore newpath "
+     "gsave stroke grestore} def",
+     "o", "fCol eofill gsave stroke grestore"},
     {"words after the colour-keeping fill macro's tail",
      "/q {closepath false upath f gsave 0 setlinewidth [] 0 setdash ustroke grestore fill} def",
      "q", "closepath false upath f gsave setlinewidth [] setdash ustroke grestore fill"},

@@ -454,7 +454,8 @@ fix_date gnuplot_surface_cairo
 # GMT draws in integer units of 1/1200 inch with relative offsets: grdview's cells, cut along the
 # colour boundaries, as `dxk dyk ... dx1 dy1 k x y SP`, `{r g b C} FS` where the colour changes;
 # polygons of `plot -L` as `/FO {P}! ... SP /FO {fs os}! FO` (hexagons) or `/FO {P}! x y M dx dy D
-# ... P FO /FO {fs os}! FO` (squares); and grdview's map through PDF. GMT marks its EPS
+# ... P FO /FO {fs os}! FO` (squares); a triangulation of one colour by `plot -G` (triangles, as
+# the hexagons); and grdview's map through PDF. GMT marks its EPS
 # `%!PS-Adobe-3.0` without `EPSF`, so Ghostscript does not crop it to its bounding box.
 awk 'BEGIN {
   for (j = 0; j < 22; j++) for (i = 0; i < 22; i++) {
@@ -475,6 +476,10 @@ awk 'BEGIN {
     for (k = 0; k < 6; k++) printf("%.4f %.4f\n", i, j + 1 - k / 6)
   }
 }' >"$work/squares.txt"
+awk 'BEGIN {
+  for (j = 0; j < 16; j++) for (i = 0; i < 16; i++)
+    printf("%.3f %.3f\n", i + 0.3 * sin(7 * i + 3 * j), j + 0.3 * cos(5 * i + 11 * j))
+}' >"$work/mesh.xy"
 (
   cd "$work"
   export HOME="$work" GMT_TMPDIR="$work" GMT_SESSION_NAME=figures
@@ -493,10 +498,15 @@ awk 'BEGIN {
   gmt begin gmt_squares eps
   gmt plot squares.txt -R-0.5/14.5/-0.5/14.5 -JX2.4i -Clevels.cpt -L
   gmt end
+  gmt triangulate mesh.xy -S -R-0.5/15.5/-0.5/15.5 >triangles.txt
+  gmt begin gmt_triangles eps
+  gmt plot triangles.txt -R-0.5/15.5/-0.5/15.5 -JX2.4i -Gorange
+  gmt end
 ) >/dev/null
-mv "$work/gmt_grdview.eps" "$work/gmt_hexagons.eps" "$work/gmt_squares.eps" "$here/"
+mv "$work/gmt_grdview.eps" "$work/gmt_hexagons.eps" "$work/gmt_squares.eps" \
+  "$work/gmt_triangles.eps" "$here/"
 pdf_to_eps gmt_grdview_pdf
-fix_date gmt_grdview gmt_hexagons gmt_squares
+fix_date gmt_grdview gmt_hexagons gmt_squares gmt_triangles
 
 # Every figure must render.
 for f in "$here"/*.eps "$examples/heatmap.eps"; do

@@ -34,6 +34,12 @@ struct figure_case {
   std::string file;  // under the source folder
   outcome expected;
   std::vector<std::string> options = {};
+  // Colour edges on the 150 dpi pixel grid: there the outline that removes the mesh (-r) takes
+  // the pixel row beside the edge whichever polygon it outlines, so with -r a pixel may take the
+  // colour across the edge, as its neighbour has it in the input.
+  bool edges_on_the_pixel_grid = false;
+  // With -r the mesh stays: the end words fill in a colour that no outline is built for.
+  bool mesh_left = false;
 };
 
 void PrintTo(const figure_case& c, std::ostream* os) {
@@ -82,7 +88,7 @@ const std::vector<figure_case> figure_cases = {
     // the axes' rectangle make a group there.
     {"tests/figures/mpl_contourf.eps", outcome::rewritten},
     {"tests/figures/mpl_hexbin.eps", outcome::rewritten},
-    {"tests/figures/mpl_pcolormesh.eps", outcome::rewritten},
+    {"tests/figures/mpl_pcolormesh.eps", outcome::rewritten, {}, true},
     // R's PostScript device: `np x y m dx dy l ... cp p2`, `l` being rlineto; each polygon starts
     // from its own absolute point, and the offsets are added exactly. persp's facets are filled
     // and then stroked (`p3`), the ticks only stroked: refused.
@@ -108,7 +114,7 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/oct_surf_eps2write.eps", outcome::no_operators, {"-s1"}},
     // Rectangles, `x y w h re f`, from the definitions of pdftops and cairo; x+w is computed
     // exactly, and cells whose sums miss their neighbour's edge by a rounding unit stay apart.
-    {"tests/figures/r_image_pdf.eps", outcome::rewritten},
+    {"tests/figures/r_image_pdf.eps", outcome::rewritten, {}, true},
     {"tests/figures/r_levelplot_pdf.eps", outcome::rewritten},
     {"tests/figures/r_image_cairo.eps", outcome::rewritten},
     {"tests/figures/gnuplot_tiles_pdf.eps", outcome::rewritten},
@@ -131,15 +137,19 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/ink_tripcolor_pdf.eps", outcome::rewritten},
     // matplotlib's own EPS: every triangle in its own frame, as the cells above.
     {"tests/figures/mpl_tripcolor.eps", outcome::rewritten},
-    // Relative offsets inside a procedure (GMT's `... k x y SP`, gnuplot's `x y N dx dy V ...
-    // PolyFill`) or as words of their own (GMT's `x y M dx dy D ... P FO`); grdview's only runs
-    // are the axis ticks, `M D S N`, relative and stroked.
-    {"tests/figures/gmt_grdview.eps", outcome::not_absolute_fill},
-    {"tests/figures/gmt_hexagons.eps", outcome::no_operators},
-    {"tests/figures/gmt_squares.eps", outcome::no_operators},
+    // GMT's relative offsets, read with the words in force where each polygon stands: inside a
+    // procedure (`... k x y SP`, FO filling in the colour of the last `{r g b C} FS`), and with
+    // `FO` redefined around every polygon (`/FO {P}! ... SP /FO {fs os}! FO`, and the same
+    // around `x y M dx dy D ... P FO`).
+    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_hexagons.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, false, true},
+    // One colour for a whole triangulation: every triangle merges into one polygon.
+    {"tests/figures/gmt_triangles.eps", outcome::rewritten, {}, false, true},
+    // gnuplot's `x y N dx dy V ... PolyFill`.
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
-    {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten},
+    {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten, {}, true},
 };
 
 bool is_refusal(outcome o) {
@@ -229,6 +239,20 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// Ghostscript crops only to the bounding box of a file that says it is EPS; GMT's and cairo's
+// PostScript do not, and would be compared on a page mostly blank. A copy that says so is
+// rendered instead.
+fs::path as_eps(const fs::path& file) {
+  std::string text = read_bytes(file);
+  const std::size_t line_end = text.find('\n');
+  if (text.substr(0, line_end).find("EPSF") != std::string::npos)
+    return file;
+  fs::path copy = file;
+  copy += ".crop.eps";
+  write_bytes(copy, "%!PS-Adobe-3.0 EPSF-3.0" + text.substr(line_end));
+  return copy;
+}
+
 // The file's stem, then each option without its "-".
 std::string case_name(const figure_case& c, bool remove_mesh) {
   std::string name = fs::path(c.file).stem().string();
@@ -252,6 +276,10 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   const std::string input = read_bytes(source_dir / c.file);
 
   ASSERT_EQ(run.status, 0) << run.console;
+  if (remove_mesh) {
+    EXPECT_EQ(run.console.find("the mesh is left as it is") != std::string::npos, c.mesh_left)
+        << run.console;
+  }
   const std::vector<line_range> groups = group_lines(run.console);
   RecordProperty("groups", std::to_string(groups.size()));
   EXPECT_EQ(groups.empty(), c.expected == outcome::unchanged) << run.console;
@@ -260,9 +288,15 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   RecordProperty("repaired_bytes", std::to_string(output.size()));
   EXPECT_EQ(first_line_not_kept(input, output, groups), "");
 
-  const comparison pixels = compare(render_eps(run.input), render_eps(run.repaired));
+  const rendering before = render_eps(as_eps(run.input));
+  const rendering after = render_eps(as_eps(run.repaired));
+  comparison pixels = compare(before, after);
   RecordProperty("differing_pixels", std::to_string(pixels.differing));
-  EXPECT_TRUE(pixels.same_size) << "page size changed";
+  ASSERT_TRUE(pixels.same_size) << "page size changed";
+  if (remove_mesh && c.edges_on_the_pixel_grid) {
+    pixels.differing = pixels_not_from_a_neighbour(before, after);
+    RecordProperty("pixels_not_from_a_neighbour", std::to_string(pixels.differing));
+  }
   EXPECT_TRUE(renderings_agree(pixels))
       << pixels.differing << " of " << pixels.total << " pixels differ";
 }
@@ -271,6 +305,41 @@ INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRepaired,
                          ::testing::Combine(::testing::ValuesIn(cases_refused(false)),
                                             ::testing::Bool()),
                          figure_run_name);
+
+// Figures whose polygons the file's own forms draw with end words that set the fill colour (R's
+// `p2`, pdftops' `f`, the frames of matplotlib and Inkscape) or that only fill (cairo, gl2ps):
+// with -r the seams that anti-aliasing shows where two polygons meet must go, those of merged
+// polygons and those beside the polygons that merged with nothing alike.
+const std::vector<std::string> outlined_figures = {
+    "r_image",       "r_image_pdf",       "r_levelplot_pdf",   "r_filled_contour",
+    "r_image_cairo", "gnuplot_tiles_pdf", "gnuplot_boxes_pdf", "gnuplot_pm3d_cairo",
+    "mpl_tripcolor", "mpl_pcolormesh",    "ink_tripcolor",     "ink_tripcolor_pdf",
+    "oct_pcolor",
+};
+
+class RealFiguresMeshRemoved : public needs_ghostscript<::testing::TestWithParam<std::string>> {};
+
+TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
+  const figure_case c{"tests/figures/" + GetParam() + ".eps", outcome::rewritten};
+  scratch_folder plain_folder;
+  scratch_folder mesh_folder;
+  const program_run plain = run_on_copy(plain_folder, c, false);
+  const program_run mesh = run_on_copy(mesh_folder, c, true);
+  ASSERT_EQ(plain.status, 0) << plain.console;
+  ASSERT_EQ(mesh.status, 0) << mesh.console;
+  constexpr int dpi = 300;
+  const std::int64_t input = seam_pixels(render_eps(plain.input, dpi, true));
+  const std::int64_t merged = seam_pixels(render_eps(plain.repaired, dpi, true));
+  const std::int64_t outlined = seam_pixels(render_eps(mesh.repaired, dpi, true));
+  RecordProperty("seams", std::to_string(input) + " " + std::to_string(merged) + " " +
+                              std::to_string(outlined));
+  EXPECT_LT(outlined * 3, input) << "seams: " << input << " in the input, " << merged << " merged, "
+                                 << outlined << " with -r";
+  EXPECT_LT(outlined * 3, merged * 2)
+      << "seams: " << input << " in the input, " << merged << " merged, " << outlined << " with -r";
+}
+
+INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresMeshRemoved, ::testing::ValuesIn(outlined_figures));
 
 class RealFiguresRefused : public ::testing::TestWithParam<figure_run> {};
 

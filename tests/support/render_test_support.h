@@ -75,15 +75,18 @@ inline rendering read_ppm(const std::string& data) {
 
 // Renders at 150 dpi with antialiasing off, so that equal areas give equal pixels, on a page the
 // size of the bounding box. The PPM and Ghostscript's messages are left beside `eps`.
-inline rendering render_eps(const fs::path& eps) {
+inline rendering render_eps(const fs::path& eps, int dpi = 150, bool antialiased = false) {
+  const std::string suffix = antialiased ? "_aa" + std::to_string(dpi) : "";
   fs::path ppm = eps;
-  ppm += ".ppm";
+  ppm += suffix + ".ppm";
   fs::path log = eps;
-  log += ".gs.log";
-  const int status = run_command({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw",
-                                  "-r150", "-dGraphicsAlphaBits=1", "-dTextAlphaBits=1",
-                                  "-dEPSCrop", "-sOutputFile=" + ppm.string(), eps.string()},
-                                 eps.parent_path(), log, log);
+  log += suffix + ".gs.log";
+  const std::string alpha_bits = antialiased ? "4" : "1";
+  const int status = run_command(
+      {"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=ppmraw", "-r" + std::to_string(dpi),
+       "-dGraphicsAlphaBits=" + alpha_bits, "-dTextAlphaBits=" + alpha_bits, "-dEPSCrop",
+       "-sOutputFile=" + ppm.string(), eps.string()},
+      eps.parent_path(), log, log);
   if (status != 0 || !fs::exists(ppm))
     throw std::runtime_error("gs failed on " + eps.string() + " (status " + std::to_string(status) +
                              "): " + read_bytes(log));
@@ -107,6 +110,59 @@ inline comparison compare(const rendering& a, const rendering& b) {
       ++result.differing;
   }
   return result;
+}
+
+// The pixels that differ in `b` from `a` and whose colour is not that of one of their four
+// neighbours in `a` either: what no colour edge moved by one pixel explains.
+inline std::int64_t pixels_not_from_a_neighbour(const rendering& a, const rendering& b) {
+  std::int64_t count = 0;
+  auto same = [&](int x, int y, std::size_t at) {
+    if (x < 0 || y < 0 || x >= a.width || y >= a.height)
+      return false;
+    return a.rgb.compare(3 * (static_cast<std::size_t>(y) * a.width + x), 3, b.rgb, at, 3) == 0;
+  };
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) {
+      const std::size_t at = 3 * (static_cast<std::size_t>(y) * b.width + x);
+      if (!same(x, y, at) && !same(x - 1, y, at) && !same(x + 1, y, at) && !same(x, y - 1, at) &&
+          !same(x, y + 1, at))
+        ++count;
+    }
+  }
+  return count;
+}
+
+// Seam pixels of an anti-aliased rendering: not white, lighter by more than 12 (red, green and
+// blue summed) than both neighbours left and right, or above and below, which are of one colour
+// (within 8 in each component), as where two polygons of one colour meet and the background
+// shows through their partly covered edge pixels.
+inline std::int64_t seam_pixels(const rendering& r) {
+  auto at = [&](int x, int y) { return 3 * (static_cast<std::size_t>(y) * r.width + x); };
+  auto sum = [&](std::size_t i) {
+    return static_cast<unsigned char>(r.rgb[i]) + static_cast<unsigned char>(r.rgb[i + 1]) +
+           static_cast<unsigned char>(r.rgb[i + 2]);
+  };
+  auto alike = [&](std::size_t i, std::size_t j) {
+    for (std::size_t k = 0; k < 3; ++k) {
+      if (std::abs(static_cast<unsigned char>(r.rgb[i + k]) -
+                   static_cast<unsigned char>(r.rgb[j + k])) > 8)
+        return false;
+    }
+    return true;
+  };
+  auto seam_between = [&](std::size_t p, std::size_t q, std::size_t s) {
+    return alike(q, s) && sum(p) > sum(q) + 12 && sum(p) > sum(s) + 12;
+  };
+  std::int64_t count = 0;
+  for (int y = 1; y + 1 < r.height; ++y) {
+    for (int x = 1; x + 1 < r.width; ++x) {
+      const std::size_t p = at(x, y);
+      if (sum(p) < 735 && (seam_between(p, at(x - 1, y), at(x + 1, y)) ||
+                           seam_between(p, at(x, y - 1), at(x, y + 1))))
+        ++count;
+    }
+  }
+  return count;
 }
 
 // A boundary pixel may flip where a coordinate was shortened or an outline is rasterized whole.
