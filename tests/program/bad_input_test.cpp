@@ -103,7 +103,8 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
     read_only_file,
     read_only_folder,
     link_to_input,
-    hard_link_to_input
+    hard_link_to_input,
+    pipe
   };
   const std::pair<blocker, const char*> cases[] = {
       {blocker::folder, "Is a directory"},
@@ -111,6 +112,7 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
       {blocker::read_only_folder, "Permission denied"},
       {blocker::link_to_input, "it is the input file"},
       {blocker::hard_link_to_input, "it is the input file"},
+      {blocker::pipe, "it is not a regular file"},
   };
   for (const auto& [what, reason] : cases) {
     SCOPED_TRACE(reason);
@@ -129,6 +131,9 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
       fs::create_symlink("fig.eps", repaired);
     if (what == blocker::hard_link_to_input)
       fs::create_hard_link(dir / "fig.eps", repaired);
+    if (what == blocker::pipe) {
+      ASSERT_EQ(::mkfifo(repaired.c_str(), 0666), 0);
+    }
     const std::vector<std::string> before = folder_listing(dir);
     fs::permissions(dir, what == blocker::read_only_folder
                              ? fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
@@ -148,6 +153,9 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
     EXPECT_EQ(read_bytes(dir / "fig.eps"), two_squares);
     if (what == blocker::read_only_file) {
       EXPECT_EQ(read_bytes(repaired), "old\n");
+    }
+    if (what == blocker::pipe) {
+      EXPECT_TRUE(fs::is_fifo(repaired));
     }
   }
 }
