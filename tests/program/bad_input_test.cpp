@@ -103,8 +103,7 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
     read_only_file,
     read_only_folder,
     link_to_input,
-    hard_link_to_input,
-    pipe
+    hard_link_to_input
   };
   const std::pair<blocker, const char*> cases[] = {
       {blocker::folder, "Is a directory"},
@@ -112,7 +111,6 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
       {blocker::read_only_folder, "Permission denied"},
       {blocker::link_to_input, "it is the input file"},
       {blocker::hard_link_to_input, "it is the input file"},
-      {blocker::pipe, "it is not a regular file"},
   };
   for (const auto& [what, reason] : cases) {
     SCOPED_TRACE(reason);
@@ -131,9 +129,6 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
       fs::create_symlink("fig.eps", repaired);
     if (what == blocker::hard_link_to_input)
       fs::create_hard_link(dir / "fig.eps", repaired);
-    if (what == blocker::pipe) {
-      ASSERT_EQ(::mkfifo(repaired.c_str(), 0666), 0);
-    }
     const std::vector<std::string> before = folder_listing(dir);
     fs::permissions(dir, what == blocker::read_only_folder
                              ? fs::perms::all & ~(fs::perms::owner_write | fs::perms::group_write |
@@ -154,10 +149,23 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
     if (what == blocker::read_only_file) {
       EXPECT_EQ(read_bytes(repaired), "old\n");
     }
-    if (what == blocker::pipe) {
-      EXPECT_TRUE(fs::is_fifo(repaired));
-    }
   }
+}
+
+// A device named as the repaired file is left as it is, not replaced by a file (the run is
+// unprivileged, so that a fault could not replace it either).
+TEST_F(BadInput, ADeviceAsTheRepairedNameIsRefused) {
+  write("fig.eps", two_squares);
+  fs::permissions(dir_, fs::perms::all);
+  program_outcome o =
+      run_program(as_unprivileged_user(tilefuse_command({"fig.eps", "-o", "/dev/null"})), dir_,
+                  error_stream::with_console);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(
+      o.console.ends_with("tilefuse: fatal error --- cannot create '/dev/null': it is a device\n"))
+      << o.console;
+  EXPECT_EQ(folder_listing(dir_), std::vector<std::string>{"fig.eps"});
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 // Every stop after the start leaves no repaired file, neither a part of it nor its temporary
