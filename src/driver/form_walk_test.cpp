@@ -123,7 +123,7 @@ const std::vector<walk_case> walk_cases = {
      cairo_words,
      "0 0 1 1 re f 1 0 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // Polygons in identical frames merge, and the merged one gets the same frame.
     {"frames", frame_words, framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
@@ -186,7 +186,7 @@ const std::vector<walk_case> walk_cases = {
      cairo_words,
      "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // A point whose exact sum needs more than 8 characters has no key: the group is copied.
     {"sum_too_long", relative_words,
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
@@ -202,14 +202,29 @@ const std::vector<walk_case> walk_cases = {
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
-    // With mesh removal as without: the frames set the colour and fill in words the frame check
-    // ran as they stand.
+    // With mesh removal the frame's fill word gives way to its outlining macro, in a run and for
+    // a polygon alone; the rest of the frame stays as it stands.
     {"gnuplot_frames_mesh_removal",
+     gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 sfmx\n"
+     " .7 g gsave 40 10 N\n30 10 L 30 0 L 40 0 L \nZ\n1 sfmx\n",
+     {true, std::nullopt, {{"PolyFill", "sfmx"}}}},
+    {"gnuplot_boxes_mesh_removal", gnuplot_words,
+     "0 0 1 C 1 0 0 10 10 BoxColFill\n0 0 1 C 1 10 0 10 10 BoxColFill\n"
+     "0 0 1 C 0.5 30 0 10 10 BoxColFill\n",
+     " 0 0 1 C 1 gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\nsfmx\n"
+     " 0 0 1 C 0.5 gsave 40 10 N\n30 10 L 30 0 L 40 0 L \nZ\nsfmx\n",
+     {true, std::nullopt, {{"PolyFill", "sfmx"}}}},
+    // Without an outlining macro for the fill word, as without mesh removal.
+    {"gnuplot_frames_without_an_outlining_macro",
      gnuplot_words,
      ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
      ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n",
-     {"sfm", {{"", "sfmx"}, {"PolyFill", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     // Boxes drawn by a procedure inside the frame's fill word: a merged box is written with that
     // word's other words around its points, the density it takes still before them.
     {"gnuplot_boxes", gnuplot_words,
@@ -228,40 +243,40 @@ const std::vector<walk_case> walk_cases = {
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \nsfmx\n",
-     {"sfm", {{"p2", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     {"mesh_removal_outlining_frames",
      frame_words,
      framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     {"mesh_removal_without_an_outlining_macro",
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // With mesh removal a polygon alone is outlined too, keeping its own text where it can.
     {"mesh_removal_alone",
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l sfmx\n",
-     {"sfm", {{"p2", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     {"mesh_removal_alone_procedure",
      cairo_words,
      "0 0 1 rg 5 5 1 1 re f 1 rg\n",
      "0 0 1 rg 5 5 1 1 re sfm\n 1 rg\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // A framed polygon alone: its frame ends with the restore that balances the saves before its
     // points; one whose fill would come after that restore is no framed polygon.
     {"mesh_removal_alone_in_a_frame",
      frame_words,
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n",
      " gsave 9 9 0 0 clipbox\n4 0 m\n4 4 l 0 0 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     {"mesh_removal_alone_filled_after_the_frame",
      frame_words,
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     // GMT's SP: read right to left from the start point, the squares share edges and merge; the
     // merged polygon ends with FO as SP does.
     {"gmt_procedure", gmt_words, "{1 0 0 C} FS\n" + sp_squares({0, 10, 20}),
