@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -212,7 +213,8 @@ const std::vector<walk_case> walk_cases = {
      " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 sfmx\n"
      " .7 g gsave 40 10 N\n30 10 L 30 0 L 40 0 L \nZ\n1 sfmx\n",
      {true, std::nullopt, {{"PolyFill", "sfmx"}}}},
-    {"gnuplot_boxes_mesh_removal", gnuplot_words,
+    {"gnuplot_boxes_mesh_removal",
+     gnuplot_words,
      "0 0 1 C 1 0 0 10 10 BoxColFill\n0 0 1 C 1 10 0 10 10 BoxColFill\n"
      "0 0 1 C 0.5 30 0 10 10 BoxColFill\n",
      " 0 0 1 C 1 gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\nsfmx\n"
@@ -370,6 +372,44 @@ TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
     const polygon_counts counts = walk_forms(list, learn_polygon_forms(list), {}, 0, unit, console);
     EXPECT_EQ(counts.before, c.before) << c.body;
     EXPECT_EQ(counts.after, c.after) << c.body;
+  }
+}
+
+// The macros a walk with mesh removal draws: for gnuplot's frames the outlining macro of the word
+// that fills, and only where its definition and the words it calls mean the same at every
+// polygon; none for forms whose polygons stand nowhere.
+TEST(FormWalk, FindsTheFillMacrosItsGroupsAreDrawnWith) {
+  struct macros_case {
+    std::string name;
+    std::string text;
+    std::set<std::string, std::less<>> keys;
+  };
+  const std::string squares =
+      ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+      ".7 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n";
+  const std::string boxes = "0 0 1 C 1 0 0 10 10 BoxColFill\n";
+  const std::string density = "/Density {/d exch def currentgray d mul setgray} def\n";
+  std::string with_density = gnuplot_words;
+  with_density.replace(with_density.find("pop fill"), 8, "Density fill");
+  const std::vector<macros_case> cases = {
+      {"frames_in_runs_and_alone", gnuplot_words + squares, {"PolyFill"}},
+      {"box_alone", gnuplot_words + boxes, {"PolyFill"}},
+      {"no_polygons", gnuplot_words + "0 g\n", {}},
+      // The fill word calls a word of the file, looked up where it runs: only where that word is
+      // only ever a procedure (gnuplot's Density).
+      {"density", with_density + density + squares, {"PolyFill"}},
+      {"density_defined_twice", with_density + density + density + squares, {"PolyFill"}},
+      {"density_also_an_alias", with_density + density + "/Density /pop load def\n" + squares, {}},
+      // Defined again, the fill word may mean something else where a polygon stands.
+      {"fill_word_defined_twice",
+       gnuplot_words + "/PolyFill {gsave pop 0 setgray fill grestore grestore} def\n" + squares,
+       {}},
+      {"relative_form_unused", relative_words + gnuplot_words + squares, {"PolyFill"}},
+  };
+  for (const macros_case& c : cases) {
+    token_list list(c.text);
+    list.condense_null_tokens();
+    EXPECT_EQ(fill_macros_in_use(list, learn_polygon_forms(list)), c.keys) << c.name;
   }
 }
 
