@@ -39,10 +39,11 @@ std::string_view put_fill_macro(const token_list& list, sfm_result sfm, output_u
 // their own, which outlines each polygon in the colour they fill it with. Where they may fill
 // inside a graphics state of their own, that colour cannot be known, and the polygons keep the
 // file's end words: the picture stays right, only the hairlines stay too.
-void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
-                       output_unit& unit, std::ostream& console) {
-  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
-  if (keeps_colours && end_words_may_save_the_graphics_state(list, out_dt)) {
+void set_up_fill_macro(const token_list& list, const word_definitions& definitions,
+                       drawing_tokens& out_dt, bool verbose, output_unit& unit,
+                       std::ostream& console) {
+  const bool keeps_colours = !end_words_only_close_and_fill(list, definitions, out_dt);
+  if (keeps_colours && end_words_may_save_the_graphics_state(list, definitions, out_dt)) {
     console << mesh_left_line << nl;
     return;
   }
@@ -207,16 +208,21 @@ polygon_counts repair_with_forms(token_list& list, const run_settings& s,
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
 // two end words is tried first, and only the scan for one reports a failure.
-drawing_tokens scan_drawing_tokens(const token_list& list, run_settings& s, std::ostream& console) {
+drawing_tokens scan_drawing_tokens(const token_list& list, const counted_data& data,
+                                   const word_definitions& definitions, run_settings& s,
+                                   std::ostream& console) {
+  auto scan = [&] {
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
+  };
   if (s.min_sep_toks_given || s.min_sep_toks != 2)
-    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+    return scan();
   try {
-    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+    return scan();
   } catch (const no_drawing_operators&) {
     console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
   }
   s.min_sep_toks = 1;
-  return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  return scan();
 }
 
 struct repair_result {
@@ -229,18 +235,23 @@ repair_result repair(run_settings s, token_list list, output_unit& unit, std::os
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
+  // Found once for the scan, its checks, the fill macro's set-up and the walk; the list's front
+  // stays where it is until the walk.
+  const counted_data data(list);
+  const word_definitions definitions = find_word_definitions(list, data);
   drawing_tokens dt;
   try {
-    dt = scan_drawing_tokens(list, s, console);
+    dt = scan_drawing_tokens(list, data, definitions, s, console);
   } catch (const fatal_error& refusal) {
     const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
     return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
-    set_up_fill_macro(list, out_dt, s.verbose, unit, console);
+    set_up_fill_macro(list, definitions, out_dt, s.verbose, unit, console);
   console << nl;
-  const polygon_counts polygons = walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
+  const polygon_counts polygons =
+      walk_token_list(list, data, dt, out_dt, s.m, unit, console, watch);
   return {static_cast<std::int64_t>(list.text().size()), polygons};
 }
 
