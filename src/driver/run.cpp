@@ -55,18 +55,66 @@ void set_up_fill_macro(const token_list& list, const word_definitions& definitio
     out_dt.further_end_words.clear();
 }
 
+// A list of end words for each key of an outlining macro to write: those that the forms give,
+// then the others (a gnuplot frame's fill word) read from the keys, whose texts they view.
+std::vector<std::vector<token>> end_words_in_use(const token_list& list, const polygon_forms& forms,
+                                                 const std::set<std::string, std::less<>>& keys) {
+  std::vector<std::vector<token>> lists;
+  std::set<std::string, std::less<>> listed;
+  for (std::vector<token>& words : end_words_to_outline(list, forms)) {
+    std::string key = end_words_key(words);
+    if (keys.contains(key)) {
+      listed.insert(std::move(key));
+      lists.push_back(std::move(words));
+    }
+  }
+  for (const std::string& key : keys) {
+    if (key.empty() || listed.contains(key))
+      continue;
+    std::vector<token> words;
+    for (std::size_t from = 0; from < key.size();) {
+      const std::size_t to = std::min(key.find(' ', from), key.size());
+      token t;
+      t.text = std::string_view(key).substr(from, to - from);
+      t.kind = word_token;
+      words.push_back(t);
+      from = to + 1;
+    }
+    lists.push_back(std::move(words));
+  }
+  return lists;
+}
+
+// The keys of the fill macros to write. Where gnuplot's frames may stand, only those the walk
+// draws; elsewhere the plain macro and one for each list of end words the forms give, as the
+// figures repaired so far have them.
+std::set<std::string, std::less<>> fill_macros_to_write(const token_list& list,
+                                                        const polygon_forms& forms) {
+  if (forms.restoring_frame)
+    return fill_macros_in_use(list, forms);
+  std::set<std::string, std::less<>> keys = {""};
+  for (const std::vector<token>& words : end_words_to_outline(list, forms))
+    keys.insert(end_words_key(words));
+  return keys;
+}
+
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
 // where the file's definitions say exactly how they fill; the others keep their end words and the
 // mesh. A definition of the file's own that comes next in its place is not written again.
 form_fill_macros put_form_fill_macros(const token_list& list, const polygon_forms& forms,
                                       bool verbose, output_unit& unit, std::ostream& console) {
   form_fill_macros macros;
-  sfm_result plain = sfm_setup(list, verbose, console);
-  std::size_t next_candidate = plain.candidate + 1;
+  macros.remove_mesh = true;
+  const std::set<std::string, std::less<>> in_use = fill_macros_to_write(list, forms);
+  std::size_t next_candidate = 0;
   std::vector<sfm_result> definitions;
-  definitions.push_back(std::move(plain));
-  std::vector<std::string> keys = {""};
-  for (const std::vector<token>& words : end_words_to_outline(list, forms)) {
+  std::vector<std::string> keys;
+  if (in_use.contains("")) {
+    definitions.push_back(sfm_setup(list, verbose, console));
+    next_candidate = definitions.back().candidate + 1;
+    keys.push_back("");
+  }
+  for (const std::vector<token>& words : end_words_in_use(list, forms, in_use)) {
     const std::optional<std::vector<token>> chain = outlining_fill_definition_chain(list, words);
     if (!chain) {
       console << "The end words " << end_words_key(words) << " are not defined plainly enough to "
@@ -81,7 +129,7 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     sfm_result& d = definitions[i];
     const std::string_view name = d.sfm_macro.front().text.substr(1);
-    if (i == 0)
+    if (keys[i].empty())
       macros.plain = name;
     else
       macros.outlining.emplace(keys[i], name);
