@@ -547,15 +547,66 @@ std::string_view tile_end(unsigned char change) {
   return ends[change >> 5];
 }
 
-// The walk for the forms of the file's own words shows no groups: only what comes before it is
-// checked.
-std::string forms_fault(const run_settings& s, std::string_view text, std::string_view out) {
+// The first input line of a group the walk for the forms reports ("Group   1: lines  L ..."),
+// if it reports one.
+std::optional<std::int32_t> first_group_line(std::string_view console) {
+  const std::string_view head = "Group ";
+  for (std::size_t at = 0; (at = console.find(head, at)) != std::string_view::npos; ++at) {
+    if (at != 0 && console[at - 1] != '\n')
+      continue;
+    const std::size_t lines = console.find(": lines ", at);
+    if (lines == std::string_view::npos || console.find('\n', at) < lines)
+      continue;
+    std::size_t digit = console.find_first_not_of(' ', lines + 8);
+    std::int64_t line = 0;
+    for (; digit < console.size() && console[digit] >= '0' && console[digit] <= '9'; ++digit)
+      line = line * 10 + (console[digit] - '0');
+    return static_cast<std::int32_t>(line);
+  }
+  return std::nullopt;
+}
+
+// The offset of the start of the input line `line` (as the tokens count lines) that holds a
+// token, the text's end if none does.
+std::size_t line_start(std::string_view text, std::int32_t line) {
+  token t;
+  for (token_position at{0, 1}; read_token(text, true, at, t);) {
+    if (t.line_number >= line) {
+      const std::size_t start =
+          text.rfind('\n', static_cast<std::size_t>(t.text.data() - text.data()));
+      return start == std::string_view::npos ? 0 : start + 1;
+    }
+  }
+  return text.size();
+}
+
+// The walk for the forms of the file's own words shows no groups, but says where the first
+// begins: without mesh removal (which puts its fill macros before the walk and outlines lone
+// polygons) the text before that line, or the whole file where no group is reported, is written
+// as the tokenizer writes it back.
+std::string forms_fault(const run_settings& s, int status, std::string_view text,
+                        std::string_view out, std::string_view console) {
   layout_check check(text, out);
   const std::size_t front = leading_comments_end(text);
   if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
                     "the leading comments"))
     return check.fault;
-  return processing_comment_fault(out, check.at, s.m);
+  if (std::string fault = processing_comment_fault(out, check.at, s.m); !fault.empty())
+    return fault;
+  if (s.remove_mesh || status != exit_success)
+    return "";
+  const std::optional<std::int32_t> group_line = first_group_line(console);
+  const std::size_t to = group_line ? std::max(front, line_start(text, *group_line)) : text.size();
+  token_list list{std::string(text)};
+  list.set_front({front, 1});
+  list.condense_null_tokens();
+  const counted_data data(list);
+  if (!check.expect(outside_text(list, data, front, to, !group_line),
+                    group_line ? "the text before the first group" : "the text without groups"))
+    return check.fault;
+  return group_line || check.at == out.size()
+             ? ""
+             : "output follows the input's end: " + excerpt(out.substr(check.at));
 }
 
 }  // namespace
@@ -630,7 +681,7 @@ std::string check_input(std::string_view input, check_tally& tally) {
   tally.with_merges += mergers > 0;
 
   std::string fault = recorder.forms
-                          ? forms_fault(s, text, unit.buffered())
+                          ? forms_fault(s, status, text, unit.buffered(), console.str())
                           : layout_fault(s, status, text, unit.buffered(), recorder.groups,
                                          console.str().find(mesh_left_line) != std::string::npos);
   tally.form_walks += recorder.forms;
