@@ -99,7 +99,7 @@ gnuplot_pages = [
     ".5 g gsave 100 100 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
     ".5 g gsave 110 100 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
     "1 g gsave 100 110 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
-    "0.5 0 0 C\n1.000 0 0 10 20 BoxColFill\n1.000 10 0 10 20 BoxColFill\n"
+    "0.5 0 0 C\n1.000 0 0 10 20 BoxColFill\n0.5 0 0 C\n1.000 10 0 10 20 BoxColFill\n"
     "0 0 1 C\n1.000 20 0 10 20 BoxColFill\n",
     "1 g gsave 5 5 N 10 0 V -10 10 V 1 PolyFill\n1 g gsave 15 5 N 0 10 V -10 0 V 1 PolyFill\n"
     "1 g gsave 15 5 N 10 0 V -10 10 V 1 PolyFill\n",
