@@ -581,9 +581,9 @@ std::size_t line_start(std::string_view text, std::int32_t line) {
 }
 
 // The walk for the forms of the file's own words shows no groups, but says where the first
-// begins: without mesh removal (which puts its fill macros before the walk and outlines lone
-// polygons) the text before that line, or the whole file where no group is reported, is written
-// as the tokenizer writes it back.
+// begins (with mesh removal a lone polygon, outlined, is a group too): the text before that line,
+// or the whole file where no group is reported, is written as the tokenizer writes it back; with
+// mesh removal after the fill macros' definition lines that the run puts before it.
 std::string forms_fault(const run_settings& s, int status, std::string_view text,
                         std::string_view out, std::string_view console) {
   layout_check check(text, out);
@@ -593,7 +593,7 @@ std::string forms_fault(const run_settings& s, int status, std::string_view text
     return check.fault;
   if (std::string fault = processing_comment_fault(out, check.at, s.m); !fault.empty())
     return fault;
-  if (s.remove_mesh || status != exit_success)
+  if (status != exit_success)
     return "";
   const std::optional<std::int32_t> group_line = first_group_line(console);
   const std::size_t to = group_line ? std::max(front, line_start(text, *group_line)) : text.size();
@@ -601,7 +601,18 @@ std::string forms_fault(const run_settings& s, int status, std::string_view text
   list.set_front({front, 1});
   list.condense_null_tokens();
   const counted_data data(list);
-  if (!check.expect(outside_text(list, data, front, to, !group_line),
+  const std::string before = outside_text(list, data, front, to, !group_line);
+  // The file's own text may begin with such a definition: each number of lines is tried.
+  while (s.remove_mesh && !out.substr(check.at).starts_with(before)) {
+    const std::size_t line_end = out.find('\n', check.at);
+    if (line_end == std::string_view::npos)
+      break;
+    const std::string_view line = out.substr(check.at, line_end + 1 - check.at);
+    if (!is_fill_macro_definition(definition_tokens(line, 0)) || !line.ends_with("bind def\n"))
+      break;
+    check.at += line.size();
+  }
+  if (!check.expect(before,
                     group_line ? "the text before the first group" : "the text without groups"))
     return check.fault;
   return group_line || check.at == out.size()

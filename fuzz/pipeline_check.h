@@ -18,8 +18,8 @@ struct check_tally {
   std::int64_t groups = 0;
   std::int64_t mergers = 0;  // paths absorbed by merging, over all groups
   // Inputs repaired by the walk for the forms of the file's own words, whose groups are not
-  // shown to the checks: only the text before that walk is checked, and without mesh removal
-  // the text before the first group it reports (all of it where it reports none).
+  // shown to the checks: only the text before the line of the first group it reports is checked
+  // (all of it where it reports none), after the fill macros written for mesh removal.
   std::int64_t form_walks = 0;
 };
 
