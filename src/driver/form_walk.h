@@ -21,17 +21,37 @@ namespace tilefuse {
 // The fill macros of a run with mesh removal (`plain` set): `plain` for the forms whose end words
 // only fill, and for end words that do more, the outlining macro of each that has one
 // (setup/colour_fill_macro.h), keyed by end_words_key.
+// For the polygons read with the words in force, `in_force`: the outlining macro that stands for
+// the word that fills them where that word does what `body` says (setup/fill_expansion.h).
+struct in_force_macro {
+  std::string_view name;
+  std::vector<std::string_view> body;
+};
+
 struct form_fill_macros {
   std::optional<std::string_view> plain;
   std::map<std::string, std::string_view, std::less<>> outlining;
+  std::optional<in_force_macro> in_force = std::nullopt;
 };
+
+// The word that fills the first run of polygons read with the words in force, and what it does
+// there, if it can be written out.
+struct in_force_fill_word {
+  token word;
+  std::optional<std::vector<std::string_view>> body;
+};
+
+// The fill word of the first run of the redefining form from list.front() on; none without one.
+std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& list,
+                                                           const polygon_forms& forms);
 
 // The end words' texts without their trailing spaces, joined by single spaces.
 std::string end_words_key(std::span<const token> words);
 
 // The end words after the closepath word that would need an outlining macro, each list once: the
 // further end words of each form whose end words do more than fill, and the fill word of each
-// frame that the framed form finds from list.front() on.
+// frame that the framed form finds from list.front() on. Not those of the redefining form, which
+// has its own (first_in_force_fill_word).
 std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
                                                      const polygon_forms& forms);
 

@@ -54,6 +54,23 @@ void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verb
     out_dt.further_end_words.clear();
 }
 
+// What the word that fills the first run of polygons read with the words in force does there,
+// for their outlining macro; none, said on the console, where it cannot be written out.
+std::optional<std::vector<std::string_view>> in_force_fill_body(const token_list& list,
+                                                                const polygon_forms& forms,
+                                                                std::ostream& console) {
+  std::optional<in_force_fill_word> fill = first_in_force_fill_word(list, forms);
+  if (!fill)
+    return std::nullopt;
+  if (!fill->body) {
+    console << "The word " << without_trailing_spaces(fill->word.text)
+            << " that fills the polygons drawn with the words in force is not defined plainly "
+               "enough to outline its fill; the mesh is left as it is around their polygons."
+            << nl;
+  }
+  return std::move(fill->body);
+}
+
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
 // where the file's definitions say exactly how they fill; the others keep their end words and the
 // mesh. A definition of the file's own that comes next in its place is not written again.
@@ -76,14 +93,22 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
     next_candidate = definitions.back().candidate + 1;
     keys.push_back(end_words_key(words));
   }
+  std::optional<std::vector<std::string_view>> in_force_body =
+      in_force_fill_body(list, forms, console);
+  if (in_force_body) {
+    definitions.push_back(sfm_setup(list, in_force_outlining_chain(*in_force_body), verbose,
+                                    console, next_candidate));
+  }
   token_position next = list.front();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     sfm_result& d = definitions[i];
     const std::string_view name = d.sfm_macro.front().text.substr(1);
     if (i == 0)
       macros.plain = name;
-    else
+    else if (i < keys.size())
       macros.outlining.emplace(keys[i], name);
+    else
+      macros.in_force = in_force_macro{name, std::move(*in_force_body)};
     if (d.sfm_start_locator && *d.sfm_start_locator == next) {
       token t;
       for (std::size_t k = 0; k < d.sfm_macro.size(); ++k)

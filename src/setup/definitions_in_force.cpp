@@ -517,6 +517,7 @@ bool definitions_in_force::run_trial_operator(std::string_view op) {
       return false;
     holds = 0;
     filled_once_ = true;
+    ++fills_;
   } else if (op == "newpath") {
     if (!filled_once_)
       return false;  // the polygon is thrown away
@@ -555,6 +556,7 @@ void definitions_in_force::start_polygon() {
   trial_failed_ = false;
   points_drawn_ = false;
   filled_once_ = false;
+  fills_ = 0;
   trial_path_.assign(1, 0);
   effect_ = end_effect{};
 }

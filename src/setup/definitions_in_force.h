@@ -77,6 +77,8 @@ class definitions_in_force {
   // Runs the token at `at` after the points; false when it may not run there.
   bool trial_token(token_position& at);
   const end_effect& trial_effect() const { return effect_; }
+  // The fills and eofills run since the polygon began.
+  int trial_fills() const { return fills_; }
   // Whether the polygon's words left the stack as they found it.
   bool trial_stack_empty() const { return stack_.empty() && !stack_unknown_below_; }
   void end_trial();
@@ -129,6 +131,7 @@ class definitions_in_force {
   bool trial_failed_ = false;
   bool points_drawn_ = false;
   bool filled_once_ = false;
+  int fills_ = 0;
   std::vector<char> trial_path_;  // for each saved state: whether it holds the polygon
   end_effect effect_;
   std::vector<item> stack_before_trial_;

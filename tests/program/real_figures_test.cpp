@@ -140,12 +140,15 @@ const std::vector<figure_case> figure_cases = {
     // GMT's relative offsets, read with the words in force where each polygon stands: inside a
     // procedure (`... k x y SP`, FO filling in the colour of the last `{r g b C} FS`), and with
     // `FO` redefined around every polygon (`/FO {P}! ... SP /FO {fs os}! FO`, and the same
-    // around `x y M dx dy D ... P FO`).
-    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, false, true},
-    {"tests/figures/gmt_hexagons.eps", outcome::rewritten, {}, false, true},
-    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, false, true},
+    // around `x y M dx dy D ... P FO`). With -r the word that fills, FO, gives way to a macro
+    // that does what FO does there, each fill outlined, `fc` still looked up as it runs.
+    // Its vertical colour edges at x = 40 and 170 pixels lie on the pixel grid.
+    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, true},
+    {"tests/figures/gmt_hexagons.eps", outcome::rewritten},
+    // Squares of 24 pixels at 150 dpi, every edge on the pixel grid (and no seam at 300 dpi).
+    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, true},
     // One colour for a whole triangulation: every triangle merges into one polygon.
-    {"tests/figures/gmt_triangles.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_triangles.eps", outcome::rewritten},
     // gnuplot's `x y N dx dy V ... PolyFill`.
     {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
@@ -307,14 +310,14 @@ INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRepaired,
                          figure_run_name);
 
 // Figures whose polygons the file's own forms draw with end words that set the fill colour (R's
-// `p2`, pdftops' `f`, the frames of matplotlib and Inkscape) or that only fill (cairo, gl2ps):
-// with -r the seams that anti-aliasing shows where two polygons meet must go, those of merged
-// polygons and those beside the polygons that merged with nothing alike.
+// `p2`, pdftops' `f`, the frames of matplotlib and Inkscape, GMT's `FO`) or that only fill
+// (cairo, gl2ps): with -r the seams that anti-aliasing shows where two polygons meet must go, those
+// of merged polygons and those beside the polygons that merged with nothing alike.
 const std::vector<std::string> outlined_figures = {
     "r_image",       "r_image_pdf",       "r_levelplot_pdf",   "r_filled_contour",
     "r_image_cairo", "gnuplot_tiles_pdf", "gnuplot_boxes_pdf", "gnuplot_pm3d_cairo",
     "mpl_tripcolor", "mpl_pcolormesh",    "ink_tripcolor",     "ink_tripcolor_pdf",
-    "oct_pcolor",
+    "oct_pcolor",    "gmt_grdview",       "gmt_hexagons",
 };
 
 class RealFiguresMeshRemoved : public needs_ghostscript<::testing::TestWithParam<std::string>> {};
@@ -328,9 +331,9 @@ TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
   ASSERT_EQ(plain.status, 0) << plain.console;
   ASSERT_EQ(mesh.status, 0) << mesh.console;
   constexpr int dpi = 300;
-  const std::int64_t input = seam_pixels(render_eps(plain.input, dpi, true));
-  const std::int64_t merged = seam_pixels(render_eps(plain.repaired, dpi, true));
-  const std::int64_t outlined = seam_pixels(render_eps(mesh.repaired, dpi, true));
+  const std::int64_t input = seam_pixels(render_eps(as_eps(plain.input), dpi, true));
+  const std::int64_t merged = seam_pixels(render_eps(as_eps(plain.repaired), dpi, true));
+  const std::int64_t outlined = seam_pixels(render_eps(as_eps(mesh.repaired), dpi, true));
   RecordProperty("seams", std::to_string(input) + " " + std::to_string(merged) + " " +
                               std::to_string(outlined));
   EXPECT_LT(outlined * 3, input) << "seams: " << input << " in the input, " << merged << " merged, "
