@@ -344,6 +344,30 @@ TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
 
 INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresMeshRemoved, ::testing::ValuesIn(outlined_figures));
 
+// Where GMT's FO does what no macro can be written for (here it also defines a word), -r names
+// it and keeps it, and the picture.
+TEST(RealFigures, GmtMeshLeftWhereTheFillWordCannotBeWrittenOut) {
+  std::string text = read_bytes(source_dir / "tests/figures/gmt_hexagons.eps");
+  const std::string fo = "/FO {fs os}!";
+  for (std::size_t at = text.find(fo); at != std::string::npos; at = text.find(fo, at))
+    text.replace(at, fo.size(), "/FO {fs /x 1 def os}!");
+  scratch_folder folder;
+  write_bytes(folder.path() / "fig.eps", text);
+  const program_outcome ran =
+      run_tilefuse({"fig.eps", "-r"}, folder.path(), error_stream::with_console);
+  ASSERT_EQ(ran.status, 0) << ran.console;
+  EXPECT_NE(ran.console.find("The word FO that fills the polygons drawn with the words in force "
+                             "is not defined plainly enough to outline its fill; the mesh is left "
+                             "as it is around their polygons."),
+            std::string::npos)
+      << ran.console;
+  const std::string output = read_bytes(folder.path() / "fig_r.eps");
+  EXPECT_EQ(output.find("sfmx"), std::string::npos);
+  const comparison pixels = compare(render_eps(as_eps(folder.path() / "fig.eps")),
+                                    render_eps(as_eps(folder.path() / "fig_r.eps")));
+  EXPECT_TRUE(renderings_agree(pixels)) << pixels.differing << " pixels differ";
+}
+
 class RealFiguresRefused : public ::testing::TestWithParam<figure_run> {};
 
 TEST_P(RealFiguresRefused, StopsWithTheReason) {
