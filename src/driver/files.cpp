@@ -31,7 +31,8 @@ bool is_input_file(const std::string& name, int input_fd) {
 }
 
 // What opening `name` for writing would have refused. A link is not looked through: it is
-// replaced.
+// replaced. A device is refused: the repaired file would take its place, and a run as root
+// would turn /dev/null into a file.
 void refuse_what_cannot_be_replaced(const std::string& name, int input_fd) {
   if (is_input_file(name, input_fd))
     throw fatal("cannot create '" + name + "': it is the input file");
@@ -43,6 +44,8 @@ void refuse_what_cannot_be_replaced(const std::string& name, int input_fd) {
   }
   if (S_ISDIR(st.st_mode))
     throw cannot_create(name, EISDIR);
+  if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    throw fatal("cannot create '" + name + "': it is a device");
   if (!S_ISLNK(st.st_mode) && ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0)
     throw cannot_create(name, errno);
 }

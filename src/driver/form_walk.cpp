@@ -12,6 +12,7 @@
 #include "paths/path_output.h"
 #include "paths/postscript_path.h"
 #include "paths/redefining_polygon.h"
+#include "paths/restoring_frame_polygon.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
 #include "tokens/string_utils.h"
@@ -20,8 +21,9 @@
 namespace tilefuse {
 namespace {
 
-using form_ref = std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
-                              const relative_form*, const redefining_form*>;
+using form_ref =
+    std::variant<const procedure_form*, const closing_moveto_form*, const framed_form*,
+                 const relative_form*, const restoring_frame_form*, const redefining_form*>;
 
 // What the redefining form reads its polygons with: the definitions in force at the run's first
 // polygon, a trial begun there, and what stands around the polygon read.
@@ -42,6 +44,9 @@ struct polygon_reader {
   bool operator()(const closing_moveto_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const relative_form* f) { return read_form_polygon(list, at, *f, polygon); }
   bool operator()(const framed_form* f) {
+    return frame && read_form_polygon(list, at, *f, *frame, polygon);
+  }
+  bool operator()(const restoring_frame_form* f) {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
   bool operator()(const redefining_form* f) {
@@ -119,6 +124,8 @@ std::size_t token_count(const token_list& list, token_position from, token_posit
 
 // The frame of a framed polygon at `at`, for the other forms none.
 std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
+  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
+    return find_restoring_frame(list, at, **r);
   const framed_form* const* f = std::get_if<const framed_form*>(&form);
   return f ? find_polygon_frame(list, at, **f) : std::nullopt;
 }
@@ -133,6 +140,8 @@ std::size_t defined_before(form_ref form) {
     return (*p)->defined_before;
   if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
     return (*r)->defined_before;
+  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
+    return (*r)->defined_before;
   return 0;
 }
 
@@ -142,6 +151,12 @@ bool fill_macro_fits(form_ref form) {
 
 bool is_framed(form_ref form) {
   return std::holds_alternative<const framed_form*>(form);
+}
+
+// gnuplot's frames set the colour and fill in words that the frame check ran as they stand: no
+// fill macro takes their place, and with mesh removal their polygons keep their words.
+bool is_restoring_frame(form_ref form) {
+  return std::holds_alternative<const restoring_frame_form*>(form);
 }
 
 // The first fill word of the frame after a framed polygon's points, where the fill happens.
@@ -185,6 +200,8 @@ std::vector<form_ref> form_refs(const polygon_forms& forms) {
     refs.push_back(&*forms.framed);
   if (forms.relative)
     refs.push_back(&*forms.relative);
+  if (forms.restoring_frame)
+    refs.push_back(&*forms.restoring_frame);
   if (forms.redefining)
     refs.push_back(&*forms.redefining);
   return refs;
@@ -381,7 +398,7 @@ class form_walk {
   // The fill macro that stands for the form's end words with mesh removal: the plain one where
   // they only fill, else their outlining macro (for a frame, that of its fill word), if any.
   std::optional<std::string_view> macro_of(form_ref form) const {
-    if (!macros_.plain)
+    if (!macros_.plain || is_restoring_frame(form))
       return std::nullopt;
     if (is_redefining(form)) {
       return macros_.in_force && fits_in_force_macro_
@@ -486,12 +503,20 @@ class form_walk {
     write_as_it_came(source, unit, true, std::nullopt, &replacement);
   }
 
-  // In the run's frame, if it has one, its fill word replaced by the frame's macro.
+  // In the run's frame, if it has one, its fill word replaced by the frame's macro; a polygon
+  // that a word of the frame draws is written with that word's other words around it.
   void write_rewritten(ps_path& path, const drawing_tokens& out, output_unit& unit) {
+    const framed_procedure* procedure = frame_ ? frame_->procedure : nullptr;
     if (frame_)
       write_as_it_came({frame_->before_from, frame_->before_to}, unit, false);
+    if (procedure)
+      unit.put(procedure->opening);
     output(path, out, unit);
-    if (frame_)
+    if (procedure) {
+      unit.put(procedure->closing);
+      unit.put(frame_->after_from < frame_->after_to ? ' ' : nl);
+    }
+    if (frame_ && (!procedure || frame_->after_from < frame_->after_to))
       write_as_it_came({frame_->after_from, frame_->after_to}, unit, true, frame_macro_);
   }
 
@@ -622,7 +647,8 @@ std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
       lists.push_back(std::move(words));
   };
   for (form_ref form : form_refs(forms)) {
-    if (!fill_macro_fits(form) && !is_framed(form) && !is_redefining(form))
+    if (!fill_macro_fits(form) && !is_framed(form) && !is_restoring_frame(form) &&
+        !is_redefining(form))
       add(out_words(form).further_end_words);
   }
   if (!forms.framed)

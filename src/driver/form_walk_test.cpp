@@ -35,6 +35,16 @@ const std::string dictionary_frame_words =
     "/q { gsave 4 dict begin } def /Q { end grestore } def /sc { /c exch def c setgray } def\n";
 const std::string dictionary_frames =
     "q 0.5 sc 0 0 m 4 0 l 4 4 l h f Q\nq 0.5 sc 0 0 m 4 4 l 0 4 l h f Q\n";
+// gnuplot's PostScript terminal: a colour word that strokes first, relative points, and a fill
+// word whose last grestore ends the frame's gsave.
+const std::string gnuplot_words =
+    "/N {newpath moveto} bind def /V {rlineto} bind def /L {lineto} bind def\n"
+    "/Z {closepath} bind def /g {stroke setgray} bind def\n"
+    "/PolyFill {gsave pop fill grestore grestore} def\n"
+    "/h {rlineto rlineto rlineto closepath gsave fill grestore stroke} bind def\n"
+    "/C {setrgbcolor} bind def /BoxColFill {gsave Rec PolyFill} def\n"
+    "/Rec {newpath 4 2 roll moveto 1 index 0 rlineto 0 exch rlineto\n\tneg 0 rlineto closepath} "
+    "bind def\n";
 const std::string point_list_words =
     "/L { lineto } def /T { newpath moveto lineto lineto closepath fill } def\n";
 
@@ -187,6 +197,34 @@ const std::vector<walk_case> walk_cases = {
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n",
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
      "np 12345.671 0 m 1 0 l 0 1 l -1 0 l cp p2\n"},
+    // Squares in identical frames merge into one, written with the file's absolute words in the
+    // same frame; the square of another colour ends the run and is copied.
+    {"gnuplot_frames", gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 20 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
+    // With mesh removal as without: the frames set the colour and fill in words the frame check
+    // ran as they stand.
+    {"gnuplot_frames_mesh_removal",
+     gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n",
+     {"sfm", {{"", "sfmx"}, {"PolyFill", "sfmx"}}}},
+    // Boxes drawn by a procedure inside the frame's fill word: a merged box is written with that
+    // word's other words around its points, the density it takes still before them.
+    {"gnuplot_boxes", gnuplot_words,
+     "0 0 1 C 1 0 0 10 10 BoxColFill\n0 0 1 C 1 10 0 10 10 BoxColFill\n"
+     "0 0 1 C 1 20 0 10 10 BoxColFill\n0 0 1 C 0.5 30 0 10 10 BoxColFill\n",
+     " 0 0 1 C 1 gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\nPolyFill\n"
+     "0 0 1 C 0.5 30 0 10 10 BoxColFill\n"},
+    // Filled and then stroked (pm3d's `h`): no frame, so no run.
+    {"gnuplot_filled_and_stroked", gnuplot_words,
+     ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n",
+     ".5 g 0 0 N 0 10 10 0 0 -10 h .5 g 10 0 N 0 10 10 0 0 -10 h\n"},
     // End words that set the colour inside a saved state: with their outlining macro in place of
     // the closepath word and themselves; in a frame, the macro in place of its fill word; with
     // none, as without mesh removal.
@@ -307,6 +345,15 @@ TEST(PolygonForms, NoFormOfAWordTheFileDefinesAgain) {
   const polygon_forms forms = learn_polygon_forms(names);
   ASSERT_EQ(forms.procedures.size(), 1u);
   EXPECT_EQ(forms.procedures[0].out.end.text, "h");
+}
+
+// gnuplot's form is read by the names of the words the frames call: not where the file gives an
+// operator's name a procedure, which a procedure bound before would not call.
+TEST(PolygonForms, NoFramedRelativeFormWhenTheFileRedefinesAnOperator) {
+  token_list plain(gnuplot_words);
+  EXPECT_TRUE(learn_polygon_forms(plain).restoring_frame);
+  token_list redefined(gnuplot_words + "/stroke {fill} def\n");
+  EXPECT_FALSE(learn_polygon_forms(redefined).restoring_frame);
 }
 
 TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {

@@ -158,6 +158,10 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
     console << "  frames around x y " << f->moveto.text << " ... x y " << f->lineto.text << " "
             << f->closepath.text << nl;
   }
+  if (const auto& r = forms.restoring_frame) {
+    console << "  frames around x y " << r->fresh_moveto.text << " dx dy " << r->rlineto.text
+            << " ..." << nl;
+  }
   return forms;
 }
 

@@ -15,14 +15,13 @@ void start(form_polygon& polygon, token_position at) {
   polygon.from = at;
 }
 
-// "x y word" from `here`, with `here` moved past the word, which `w` holds.
+}  // namespace
+
 bool read_point(const token_list& list, token_position& here, const token& word, token& x, token& y,
                 token& w) {
   return list.next_token(here, x) && is_number(x) && list.next_token(here, y) && is_number(y) &&
          list.next_token(here, w) && tok_eq_tok(w, word);
 }
-
-}  // namespace
 
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon) {
@@ -68,28 +67,39 @@ token coordinate(const operand_sum& sum, const std::vector<token>& operands,
 
 }  // namespace
 
-bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
-                       form_polygon& polygon) {
-  start(polygon, at);
+bool read_procedure_points(const token_list& list, token_position& at, const token& word,
+                           const polygon_procedure& procedure, form_polygon& polygon) {
   token_position here = at;
   std::vector<token> operands;
   token t;
-  while (operands.size() < form.procedure.n_operands) {
+  while (operands.size() < procedure.n_operands) {
     if (!list.next_token(here, t) || !is_number(t))
       return false;
     operands.push_back(t);
   }
-  if (!list.next_token(here, t) || !tok_eq_tok(t, form.word))
+  if (!list.next_token(here, t) || !tok_eq_tok(t, word))
     return false;
-  for (const token& word : form.end_words) {
-    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
-      return false;
-  }
-  for (const procedure_point& p : form.procedure.points) {
+  for (const procedure_point& p : procedure.points) {
     polygon.coordinates.push_back(coordinate(p.x, operands, polygon));
     polygon.coordinates.push_back(coordinate(p.y, operands, polygon));
   }
   polygon.last_line = t.line_number;
+  at = here;
+  return true;
+}
+
+bool read_form_polygon(const token_list& list, token_position& at, const procedure_form& form,
+                       form_polygon& polygon) {
+  start(polygon, at);
+  token_position here = at;
+  if (!read_procedure_points(list, here, form.word, form.procedure, polygon))
+    return false;
+  token t;
+  for (const token& word : form.end_words) {
+    if (!list.next_token(here, t) || !tok_eq_tok(t, word))
+      return false;
+    polygon.last_line = t.line_number;
+  }
   polygon.to = at = here;
   return true;
 }
@@ -244,8 +254,8 @@ bool points_begin(const token_list& list, token_position at, const framed_form& 
   return read_point(list, at, form.moveto, x, y, t);
 }
 
-// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
-// `last_line` is that of the last one, if any.
+}  // namespace
+
 bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
              std::int32_t& last_line) {
   token expected;
@@ -259,6 +269,8 @@ bool repeats(const token_list& list, token_position& at, token_position from, to
   at = here;
   return true;
 }
+
+namespace {
 
 // The frame before the points from `at` and the points; `here` is left after them, `saves` is
 // the number of saving words before them and `local` whether the first begins a dictionary.

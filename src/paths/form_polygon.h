@@ -25,10 +25,20 @@ struct form_polygon {
   std::int32_t last_line = -1;  // of its last token
 };
 
-// The token of a coordinate that a form computes, its text kept in `polygon.computed`. A value
-// with no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
+// Parts of the readers. "x y word" from `here`, with `here` moved past the word, which `w` holds.
+bool read_point(const token_list& list, token_position& here, const token& word, token& x, token& y,
+                token& w);
+// The token of a coordinate the form computes, its text kept in `polygon.computed`. A value with
+// no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon);
+// "a1 ... an W": the polygon `procedure` draws from the n numbers, `at` moved past W.
+bool read_procedure_points(const token_list& list, token_position& at, const token& word,
+                           const polygon_procedure& procedure, form_polygon& polygon);
+// Whether the tokens from `at` repeat [from, to) token for token; `at` moves past them and
+// `last_line` is that of the last one, if any.
+bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
+             std::int32_t& last_line);
 
 // Each reads one polygon of the form at `at` and moves `at` past it; false, with `at` left as
 // it was, when the tokens there are not one.
@@ -46,6 +56,9 @@ struct polygon_frame {
   token_position before_to;    // the polygon's first coordinate
   token_position after_from;   // after the polygon's points
   token_position after_to;     // after the word that restores the state
+  // A polygon that a procedure draws inside a word of the frame (gnuplot's "d x y w h
+  // BoxColFill"): that word, which a merged polygon is written in place of; else none.
+  const framed_procedure* procedure = nullptr;
 };
 
 // The frame of the polygon that begins at `at`, when the tokens from `at` on are a framed polygon

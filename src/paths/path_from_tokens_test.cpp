@@ -80,11 +80,12 @@ TEST(TokensToPsPath, KeepsTheFirstEightCharactersOfEachCoordinate) {
   ps_path path;
   tokens_to_ps_path(list, list.front(), end_of(list), path);
   const ps_point& first = *path.current->next;
-  EXPECT_EQ(written_coordinate(first.x_text), "-1234.56");
-  EXPECT_EQ(written_coordinate(first.y_text), "10.00000");
+  EXPECT_EQ(written_coordinate(first.x_text).view(), "-1234.56");
+  EXPECT_EQ(written_coordinate(first.y_text).view(), "10.00000");
   EXPECT_EQ(first.x, -1234560);
   EXPECT_EQ(first.y, 10000);
-  EXPECT_EQ(std::string(path.current->x_text.data(), 8), "1       ");  // blank-padded field
+  const written_text last = written_coordinate(path.current->x_text);
+  EXPECT_EQ(std::string(last.chars.data(), 8), "1       ");  // blank-padded field
   destroy(path);
 }
 

@@ -27,11 +27,12 @@ class block_writer {
   }
   // The whole field is copied, since copying 8 bytes costs less than measuring first; only the
   // written coordinate counts.
-  void put(const coordinate_text& field) {
-    if (room() < field.size())
+  void put(coordinate_text field) {
+    const written_text written = written_coordinate(field);
+    if (room() < written.chars.size())
       flush();
-    std::memcpy(block_ + used_, field.data(), field.size());
-    used_ += written_coordinate(field).size();
+    std::memcpy(block_ + used_, written.chars.data(), written.chars.size());
+    used_ += written.size;
   }
 
   void flush() {

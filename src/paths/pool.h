@@ -44,9 +44,12 @@ inline void unpoison(void* storage, std::size_t size) {
 #endif
 }
 
-// Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records and
-// is never given back to the system while the pool lives; a released record goes on a free list
-// and is the next one handed out. Single-threaded. A record on the free list is poisoned.
+// Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records; a
+// released record goes on a free list and is the next one handed out. Once every record has been
+// released (a group's paths are done with), every chunk but the first goes back to the general
+// heap, so that one large group does not leave its storage behind for the rest of the run, while
+// a run of small groups costs no trip to the heap. Single-threaded. A record on the free list is
+// poisoned.
 template <typename T, std::size_t chunk_records = 8192>
 class pool {
  public:
@@ -75,11 +78,15 @@ class pool {
     s->next = free_;
     free_ = s;
     poison(s, sizeof(slot));
-    --in_use_;
+    if (--in_use_ == 0 && chunks_.size() > 1)
+      keep_first_chunk();
   }
 
   // Records handed out and not yet released.
   std::size_t in_use() const { return in_use_; }
+
+  // Chunks of storage held.
+  std::size_t chunks() const { return chunks_.size(); }
 
  private:
   union slot {
@@ -87,10 +94,23 @@ class pool {
     alignas(T) std::byte storage[sizeof(T)];
   };
 
-  // Links the new chunk's records so that they are handed out in address order.
+  // Only when no record is live: every free record then lies in these chunks, and the free list
+  // is made of the first one's alone.
+  void keep_first_chunk() noexcept {
+    for (std::unique_ptr<slot[]>& chunk : chunks_)
+      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+    chunks_.resize(1);
+    free_ = nullptr;
+    link(chunks_.front().get());
+  }
+
   void add_chunk() {
     chunks_.push_back(std::unique_ptr<slot[]>(new slot[chunk_records]));
-    slot* chunk = chunks_.back().get();
+    link(chunks_.back().get());
+  }
+
+  // Puts the chunk's records on the free list so that they are handed out in address order.
+  void link(slot* chunk) noexcept {
     for (std::size_t i = chunk_records; i-- > 0;) {
       chunk[i].next = free_;
       free_ = &chunk[i];

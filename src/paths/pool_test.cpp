@@ -37,7 +37,34 @@ TEST(Pool, HandsOutDistinctAlignedRecordsAcrossChunksAndReusesReleasedOnes) {
   EXPECT_EQ(records.in_use(), 10u);
 }
 
+TEST(Pool, GivesAllButItsFirstChunkBackOnceEveryRecordIsReleased) {
+  pool<record, 4> records;
+  std::vector<void*> taken;
+  for (int i = 0; i < 9; ++i)
+    taken.push_back(records.allocate());
+  EXPECT_EQ(records.chunks(), 3u);
+  for (std::size_t i = 0; i + 1 < taken.size(); ++i)
+    records.release(taken[i]);
+  EXPECT_EQ(records.chunks(), 3u);  // one record is still live
+  records.release(taken.back());
+  EXPECT_EQ(records.in_use(), 0u);
+  EXPECT_EQ(records.chunks(), 1u);
+  // The first chunk's records are handed out again, and then a new chunk's.
+  std::set<void*> again;
+  for (int i = 0; i < 4; ++i)
+    again.insert(new (records.allocate()) record{2.5, 'b'});
+  EXPECT_EQ(again, (std::set<void*>(taken.begin(), taken.begin() + 4)));
+  EXPECT_EQ(records.chunks(), 1u);
+  void* fifth = records.allocate();
+  EXPECT_EQ(records.chunks(), 2u);
+  records.release(fifth);
+  for (void* p : again)
+    records.release(p);
+  EXPECT_EQ(records.chunks(), 1u);
+}
+
 TEST(Pool, PointsAndPathsComeFromTheirPools) {
+  ps_point* kept = new ps_point;  // so that releasing `point` does not empty the pool
   const std::size_t points = ps_point::in_use();
   const std::size_t paths = ps_path::in_use();
   ps_point* point = new ps_point;
@@ -58,6 +85,7 @@ TEST(Pool, PointsAndPathsComeFromTheirPools) {
     EXPECT_EQ(reused, point);  // the released record is the next one handed out
   }
   delete reused;
+  delete kept;
 }
 
 // Reads a record of a pool used on its own after its release.

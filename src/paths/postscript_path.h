@@ -11,6 +11,7 @@
 //   output (a path as PostScript text)                            paths/path_output.h
 //   the pools that points and paths come from                     paths/pool.h
 //   one polygon of a learnt form as coordinate tokens             paths/form_polygon.h
+//   gnuplot's framed polygons of relative points                  paths/restoring_frame_polygon.h
 //   one polygon of the form read with the definitions in force    paths/redefining_polygon.h
 //   exact sums of decimal coordinates                             paths/exact_decimal.h
 #pragma once
@@ -22,8 +23,9 @@
 #include "paths/path_from_tokens.h"
 #include "paths/path_merge.h"
 #include "paths/path_output.h"
-#include "paths/redefining_polygon.h"
 #include "paths/ps_path.h"
 #include "paths/ps_point.h"
+#include "paths/redefining_polygon.h"
+#include "paths/restoring_frame_polygon.h"
 #include "paths/signed_area.h"
 #include "paths/superfluous_points.h"

@@ -2,6 +2,9 @@
 
 namespace tilefuse {
 
+static_assert(sizeof(void*) != 8 || sizeof(ps_path) == 40,
+              "a path should stay at 40 bytes: a group may hold millions of them");
+
 void step_back(ps_path& path) {
   path.current = path.current->previous;
 }

@@ -16,12 +16,12 @@ namespace tilefuse {
 //
 // The bounding box is set when the path is built and only ever widened (by merging), so it always
 // contains the points but may be larger than their true box.
-// Paths come from a pool, like their points.
+// Paths come from a pool, like their points; the box is of point keys, narrow as they are.
 struct ps_path : pooled<ps_path> {
-  std::int64_t x_min = 0;
-  std::int64_t x_max = 0;
-  std::int64_t y_min = 0;
-  std::int64_t y_max = 0;
+  std::int32_t x_min = 0;
+  std::int32_t x_max = 0;
+  std::int32_t y_min = 0;
+  std::int32_t y_max = 0;
   ps_point* current = nullptr;
   ps_path* next = nullptr;  // the following path of a queue; null when in none
   std::int32_t n_points = 0;

@@ -88,8 +88,8 @@ TEST(PsPath, PointsWithEqualValuesHaveEqualKeysAndKeepTheirTexts) {
   const ps_point& b = *path->current;
   EXPECT_EQ(a.x, b.x);
   EXPECT_EQ(a.y, b.y);
-  EXPECT_EQ(written_coordinate(a.x_text), "0.5");
-  EXPECT_EQ(written_coordinate(b.x_text), ".5");
+  EXPECT_EQ(written_coordinate(a.x_text).view(), "0.5");
+  EXPECT_EQ(written_coordinate(b.x_text).view(), ".5");
   release(path);
 }
 

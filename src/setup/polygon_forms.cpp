@@ -102,6 +102,7 @@ class form_learner {
     if (path_words_of_the_file && path_words_once)
       forms.framed = framed();
     forms.relative = relative();
+    forms.restoring_frame = learn_restoring_frame_form(list_);
     if (word_meaning_exactly("rlineto").text != "rlineto") {
       forms.redefining = redefining_form{moveto_, lineto_, out_words({}), false};
       forms.redefining->out.further_end_words.clear();

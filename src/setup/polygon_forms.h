@@ -9,6 +9,7 @@
 
 #include "setup/drawing_tokens.h"
 #include "setup/polygon_procedure.h"
+#include "setup/restoring_frame_form.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -101,10 +102,12 @@ struct polygon_forms {
   std::optional<closing_moveto_form> closing_moveto;
   std::optional<framed_form> framed;
   std::optional<relative_form> relative;
+  std::optional<restoring_frame_form> restoring_frame;
   std::optional<redefining_form> redefining;
 
   bool empty() const {
-    return procedures.empty() && !closing_moveto && !framed && !relative && !redefining;
+    return procedures.empty() && !closing_moveto && !framed && !relative && !restoring_frame &&
+           !redefining;
   }
 };
 

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "setup/frame_effect.h"
 #include "setup/word_expansion.h"
 #include "tokens/string_utils.h"
 
@@ -96,7 +97,11 @@ class interpreter {
     }
     if (t.kind != word_token)
       return false;
-    return operate(without_trailing_spaces(t.text));
+    for (std::string_view piece : word_pieces(without_trailing_spaces(t.text))) {
+      if (!operate(piece))
+        return false;
+    }
+    return true;
   }
 
   // A word the file defines runs its definition; the others are operators.

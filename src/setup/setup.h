@@ -10,6 +10,8 @@
 //   sfm_setup                                                     setup/sfm_setup.h
 //   the polygon forms of the file's own procedures and frames     setup/polygon_forms.h
 //   what a procedure of the file draws from its operands          setup/polygon_procedure.h
+//   gnuplot's framed polygons, and what a frame does when repeated setup/restoring_frame_form.h,
+//                                                                 setup/frame_effect.h
 //   the fill macro that keeps the colours the end words fill with setup/colour_fill_macro.h
 //   stretches of counted data, which no run touches               setup/counted_data.h
 //   the definitions in force where a polygon of the page stands   setup/definitions_in_force.h
@@ -22,6 +24,8 @@
 #include "setup/drawing_token_scan.h"
 #include "setup/drawing_token_set.h"
 #include "setup/drawing_tokens.h"
+#include "setup/frame_effect.h"
 #include "setup/polygon_forms.h"
 #include "setup/polygon_procedure.h"
+#include "setup/restoring_frame_form.h"
 #include "setup/sfm_setup.h"

@@ -12,22 +12,38 @@ namespace tilefuse {
 void output_unit::flush() {
   if (fd_ < 0)
     return;
-  const char* data = buffer_.data();
-  std::size_t left = buffer_.size();
+  try {
+    write_out(buffer_);
+  } catch (...) {
+    buffer_.clear();
+    throw;
+  }
+  buffer_.clear();  // keeps the block's storage
+}
+
+void output_unit::put_past_block(std::string_view text) {
+  flush();
+  if (text.size() >= block_size)
+    write_out(text);
+  else
+    buffer_.append(text);
+}
+
+void output_unit::write_out(std::string_view text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
   while (left > 0) {
     ssize_t written = ::write(fd_, data, left);
     if (written < 0 && errno == EINTR)
       continue;
     if (written <= 0) {
       const int error = written == 0 ? ENOSPC : errno;
-      buffer_.clear();
       throw fatal("cannot write '" + name_ + "': " + std::strerror(error) +
                   "; no repaired file was written.");
     }
     data += written;
     left -= static_cast<std::size_t>(written);
   }
-  buffer_.clear();
 }
 
 }  // namespace tilefuse

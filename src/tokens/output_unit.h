@@ -7,21 +7,26 @@
 
 namespace tilefuse {
 
-// Collects output in memory and hands it to the file descriptor in large blocks. Without a
-// descriptor (tests) everything stays in memory and `buffered()` shows it. `flush()` must be
-// called before the file is closed so that it holds exactly what was written; a failed write is
-// a fatal error that names the file and says that no repaired file was written.
+// Collects output in memory and hands it to the file descriptor in blocks of at most
+// `block_size`; a text longer than a block (counted data, an image) goes straight to the file
+// after what came before it, so the unit never holds more than one block. Without a descriptor
+// (tests) everything stays in memory and `buffered()` shows it. `flush()` must be called before
+// the file is closed so that it holds exactly what was written; a failed write is a fatal error
+// that names the file and says that no repaired file was written.
 class output_unit {
  public:
   output_unit() = default;
+  // The block grows as output comes: output waits while a group is merged, when memory is
+  // scarcest.
   output_unit(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
   output_unit(const output_unit&) = delete;
   output_unit& operator=(const output_unit&) = delete;
 
   void put(std::string_view text) {
-    buffer_.append(text);
-    if (fd_ >= 0 && buffer_.size() >= block_size)
-      flush();
+    if (fd_ >= 0 && buffer_.size() + text.size() > block_size)
+      put_past_block(text);
+    else
+      buffer_.append(text);
   }
   void put(char c) {
     buffer_.push_back(c);
@@ -29,6 +34,8 @@ class output_unit {
       flush();
   }
   void put_repeated(char c, std::size_t count) {
+    if (fd_ >= 0 && buffer_.size() + count > block_size)
+      flush();
     buffer_.append(count, c);
     if (fd_ >= 0 && buffer_.size() >= block_size)
       flush();
@@ -38,6 +45,8 @@ class output_unit {
 
  private:
   static constexpr std::size_t block_size = 1 << 20;
+  void put_past_block(std::string_view text);
+  void write_out(std::string_view text);
   int fd_ = -1;
   std::string name_;
   std::string buffer_;

@@ -38,6 +38,11 @@ TEST(OutputUnit, WritesLargeOutputInBlocksAndKeepsItsOrder) {
       std::string line = std::to_string(i) + " 1 l\n";
       unit.put(line);
       expected += line;
+      if (i == 1000 || i == 200000) {  // texts longer than a block go out in their place
+        const std::string data(3 << 20, static_cast<char>('a' + i % 26));
+        unit.put(data);
+        expected += data;
+      }
     }
     unit.put_repeated(' ', 3);
     unit.put('x');

@@ -414,8 +414,17 @@ pdf_to_eps ink_tripcolor_pdf
 fix_date mpl_tripcolor_cairo ink_tripcolor
 
 # --- gnuplot: relative points and a cairo surface ----------------------------------------------
-# A map of hexagons `with filledcurves` by the PostScript terminal (`v g gsave x y N dx dy V ...
-# 1 PolyFill`), and the pm3d surface of gnuplot_surface.eps by epscairo (`... h x y m f`).
+# A map of hexagons and a triangulated grid `with filledcurves` by the PostScript terminal (`v g
+# gsave x y N dx dy V ... 1 PolyFill`; quadrilaterals would be `h`, filled and then stroked), the
+# grid again at half density (`0.5 PolyFill`), and the pm3d surface of gnuplot_surface.eps by
+# epscairo (`... h x y m f`).
+awk 'BEGIN {
+  for (j = 0; j < 12; j++) for (i = 0; i < 16; i++) {
+    z = int(2 * sin(i / 4.0) * cos(j / 3.0) + 2)
+    printf("%d %d %d\n%d %d %d\n%d %d %d\n\n", i, j, z, i + 1, j, z, i + 1, j + 1, z)
+    printf("%d %d %d\n%d %d %d\n%d %d %d\n\n", i, j, z, i + 1, j + 1, z, i, j + 1, z)
+  }
+}' >"$work/triangles.dat"
 awk 'BEGIN {
   for (j = 0; j < 14; j++) for (i = 0; i < 18; i++) {
     cx = i * 1.5; cy = j * sqrt(3) + (i % 2) * sqrt(3) / 2
@@ -435,6 +444,11 @@ unset colorbox
 set palette maxcolors 5
 set style fill solid 1.0 noborder
 plot '$work/hexagons.dat' using 1:2:3 with filledcurves closed fc palette
+set output 'gnuplot_triangles.eps'
+plot [0:16][0:12] '$work/triangles.dat' using 1:2:3 with filledcurves closed fc palette
+set output 'gnuplot_triangles_half.eps'
+set style fill solid 0.5 noborder
+replot
 set term epscairo size 3in,2.4in font "DejaVu Sans,7"
 set output 'gnuplot_surface_cairo.eps'
 reset

@@ -152,6 +152,22 @@ TEST_F(BadInput, TheRepairedNameIsCheckedBeforeAnyProcessing) {
   }
 }
 
+// A device named as the repaired file is left as it is, not replaced by a file (the run is
+// unprivileged, so that a fault could not replace it either).
+TEST_F(BadInput, ADeviceAsTheRepairedNameIsRefused) {
+  write("fig.eps", two_squares);
+  fs::permissions(dir_, fs::perms::all);
+  program_outcome o =
+      run_program(as_unprivileged_user(tilefuse_command({"fig.eps", "-o", "/dev/null"})), dir_,
+                  error_stream::with_console);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(
+      o.console.ends_with("tilefuse: fatal error --- cannot create '/dev/null': it is a device\n"))
+      << o.console;
+  EXPECT_EQ(folder_listing(dir_), std::vector<std::string>{"fig.eps"});
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
 // Every stop after the start leaves no repaired file, neither a part of it nor its temporary
 // file, and leaves an earlier repaired file as it was. The console ends with the stop's message
 // alone. The shell set-up limits what the run may write or allocate.

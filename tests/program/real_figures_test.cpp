@@ -122,8 +122,9 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gnuplot_boxes_pdf.eps", outcome::rewritten},
     {"tests/figures/gnuplot_boxes_cairo.eps", outcome::rewritten},
     {"tests/figures/gnuplot_pm3d_cairo.eps", outcome::rewritten},
-    // gnuplot's `d x y w h BoxColFill` lightens the colour by `d` first: no polygon procedure.
-    {"tests/figures/gnuplot_boxes.eps", outcome::no_operators},
+    // gnuplot's `r g b C d x y w h BoxColFill`, `/BoxColFill {gsave Rec PolyFill}`: the boxes
+    // are read, but a rounding unit lies between neighbours, so none merge.
+    {"tests/figures/gnuplot_boxes.eps", outcome::rewritten},
     // The page is counted data inside a stream: left alone.
     {"tests/figures/r_image_eps2write.eps", outcome::no_operators},
     // cairo closes each polygon with a moveto back to its start, `h x y m f`, among `re f` cells.
@@ -149,8 +150,13 @@ const std::vector<figure_case> figure_cases = {
     {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, true},
     // One colour for a whole triangulation: every triangle merges into one polygon.
     {"tests/figures/gmt_triangles.eps", outcome::rewritten},
-    // gnuplot's `x y N dx dy V ... PolyFill`.
-    {"tests/figures/gnuplot_hexagons.eps", outcome::no_operators},
+    // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
+    // strokes the path first, which the frame's last grestore has left empty.
+    {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
+    {"tests/figures/gnuplot_triangles.eps", outcome::rewritten},
+    // The same at half density: `0.50 PolyFill` lightens the colour the frame set, in every
+    // frame written back too.
+    {"tests/figures/gnuplot_triangles_half.eps", outcome::rewritten},
     // GMT through PDF: rectangles `re f` among open polygons `m l ... f`.
     {"tests/figures/gmt_grdview_pdf.eps", outcome::rewritten, {}, true},
 };

@@ -1,0 +1,131 @@
+#include "paths/restoring_frame_polygon.h"
+
+namespace tilefuse {
+namespace {
+
+// The most tokens a frame may have on either side of its points.
+constexpr int max_frame_tokens = 24;
+
+bool points_begin(const token_list& list, token_position at, const restoring_frame_form& form,
+                  const framed_procedure* procedure) {
+  if (procedure) {
+    form_polygon polygon;
+    return read_procedure_points(list, at, procedure->word, procedure->procedure, polygon);
+  }
+  token x;
+  token y;
+  token t;
+  return read_point(list, at, form.fresh_moveto, x, y, t);
+}
+
+// "x y N (dx dy V)+" with at least three points, `at` moved past the last V.
+bool read_points(const token_list& list, token_position& at, const restoring_frame_form& form,
+                 form_polygon& polygon) {
+  token_position here = at;
+  token x;
+  token y;
+  token t;
+  if (!read_point(list, here, form.fresh_moveto, x, y, t))
+    return false;
+  polygon.coordinates.push_back(x);
+  polygon.coordinates.push_back(y);
+  std::optional<exact_decimal> px = read_exact_decimal(x.text);
+  std::optional<exact_decimal> py = read_exact_decimal(y.text);
+  token_position end = here;
+  std::size_t n_points = 1;
+  while (read_point(list, here, form.rlineto, x, y, t)) {
+    end = here;
+    ++n_points;
+    polygon.last_line = t.line_number;
+    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
+    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
+    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
+    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
+    polygon.coordinates.push_back(computed_coordinate(px, x.line_number, polygon));
+    polygon.coordinates.push_back(computed_coordinate(py, x.line_number, polygon));
+  }
+  if (n_points < 3)
+    return false;
+  at = end;
+  return true;
+}
+
+// The points of the polygon, its own or a procedure's operands and the word that draws them.
+bool read_points(const token_list& list, token_position& at, const restoring_frame_form& form,
+                 const framed_procedure* procedure, form_polygon& polygon) {
+  if (procedure)
+    return read_procedure_points(list, at, procedure->word, procedure->procedure, polygon);
+  return read_points(list, at, form, polygon);
+}
+
+std::optional<polygon_frame> find_frame(const token_list& list, token_position at,
+                                        const restoring_frame_form& form,
+                                        const framed_procedure* procedure) {
+  polygon_frame frame;
+  frame.procedure = procedure;
+  frame.before_from = at;
+  token_position here = at;
+  token t;
+  for (int n = 0; !points_begin(list, here, form, procedure); ++n) {
+    if (n == max_frame_tokens || !list.next_token(here, t) || t.kind == brace_token)
+      return std::nullopt;
+  }
+  frame.before_to = here;
+  form_polygon polygon;
+  // The frame that the check runs holds the word that draws the polygon.
+  token_position check_from = here;
+  if (procedure) {
+    for (std::size_t i = 0; i < procedure->procedure.n_operands; ++i)
+      list.next_token(check_from, t);
+  }
+  if (!read_points(list, here, form, procedure, polygon))
+    return std::nullopt;
+  frame.after_from = here;
+  if (!procedure)
+    check_from = here;
+  for (int n = 0;; ++n) {
+    token_position next = here;
+    std::int32_t line = 0;
+    if (repeats(list, next, frame.before_from, frame.before_to, line) &&
+        points_begin(list, next, form, procedure))
+      break;
+    if (n == max_frame_tokens || !list.next_token(here, t) || t.kind == brace_token)
+      return std::nullopt;
+  }
+  frame.after_to = here;
+  if (!form.effect->repeatable(frame.before_from, frame.before_to, check_from, frame.after_to,
+                               procedure ? procedure->polygon_word : std::string_view()))
+    return std::nullopt;
+  return frame;
+}
+
+}  // namespace
+
+std::optional<polygon_frame> find_restoring_frame(const token_list& list, token_position at,
+                                                  const restoring_frame_form& form) {
+  if (std::optional<polygon_frame> frame = find_frame(list, at, form, nullptr))
+    return frame;
+  for (const framed_procedure& procedure : form.procedures) {
+    if (std::optional<polygon_frame> frame = find_frame(list, at, form, &procedure))
+      return frame;
+  }
+  return std::nullopt;
+}
+
+bool read_form_polygon(const token_list& list, token_position& at, const restoring_frame_form& form,
+                       const polygon_frame& frame, form_polygon& polygon) {
+  polygon.coordinates.clear();
+  polygon.computed.clear();
+  polygon.fits = true;
+  polygon.from = at;
+  token_position here = at;
+  std::int32_t line = 0;
+  if (!repeats(list, here, frame.before_from, frame.before_to, line) ||
+      !read_points(list, here, form, frame.procedure, polygon) ||
+      !repeats(list, here, frame.after_from, frame.after_to, polygon.last_line))
+    return false;
+  polygon.to = at = here;
+  return true;
+}
+
+}  // namespace tilefuse
