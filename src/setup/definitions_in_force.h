@@ -99,6 +99,7 @@ class definitions_in_force {
 
   void run_until(std::size_t depth);
   void run_one(const token& t, const frame* in);
+  bool ran_outlining_fill(const token& t, const frame& in);
   void run_word(std::string_view w, const bound_operators* bound);
   void run_operator(std::string_view op);
   bool run_definition_operator(std::string_view op);

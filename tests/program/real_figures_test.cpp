@@ -374,6 +374,29 @@ TEST(RealFigures, GmtMeshLeftWhereTheFillWordCannotBeWrittenOut) {
   EXPECT_TRUE(renderings_agree(pixels)) << pixels.differing << " pixels differ";
 }
 
+// The macro's outline is read back as the fill it outlines: a GMT file repaired with -r is
+// repaired again, with -r or without, and keeps its picture.
+TEST(RealFigures, GmtRepairedWithTheMeshRemovedIsRepairedAgain) {
+  for (const char* name : {"gmt_grdview", "gmt_hexagons"}) {
+    scratch_folder folder;
+    fs::copy_file(source_dir / "tests/figures" / (std::string(name) + ".eps"),
+                  folder.path() / "fig.eps");
+    const program_outcome first = run_tilefuse({"fig.eps", "-r"}, folder.path());
+    ASSERT_EQ(first.status, 0) << first.console;
+    for (bool remove_mesh : {false, true}) {
+      std::vector<std::string> args = {"fig_r.eps", "-o", "again.eps"};
+      if (remove_mesh)
+        args.push_back("-r");
+      const program_outcome again = run_tilefuse(args, folder.path(), error_stream::with_console);
+      ASSERT_EQ(again.status, 0) << name << again.console;
+      EXPECT_NE(again.console.find("Group"), std::string::npos) << name << again.console;
+      const comparison pixels = compare(render_eps(as_eps(folder.path() / "fig_r.eps")),
+                                        render_eps(as_eps(folder.path() / "again.eps")));
+      EXPECT_TRUE(renderings_agree(pixels)) << name << ": " << pixels.differing << " pixels differ";
+    }
+  }
+}
+
 class RealFiguresRefused : public ::testing::TestWithParam<figure_run> {};
 
 TEST_P(RealFiguresRefused, StopsWithTheReason) {
