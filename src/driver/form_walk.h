@@ -64,7 +64,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms);
 // polygon that merged with nothing as it came. With mesh removal, every polygon of a group whose
 // end words have a macro is written with the words, the macro's name in place of the closepath
 // word and, for an outlining macro, of the further end words (in a frame: in place of its fill
-// word). Every other token is written unchanged. Prints one "Group" line per group. Returns the
+// word); for the redefining form, `in_force` in place of the word that fills, in groups whose
+// every polygon's fill word does what its body says, a polygon alone being such a group too.
+// Every other token is written unchanged. Prints one "Group" line per group. Returns the
 // polygons of its groups, as read and as written.
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,

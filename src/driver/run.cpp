@@ -68,6 +68,15 @@ std::optional<std::vector<std::string_view>> in_force_fill_body(const token_list
                "enough to outline its fill; the mesh is left as it is around their polygons."
             << nl;
   }
+  // A word of the program's own names in the body might be the macro itself.
+  if (fill->body &&
+      std::ranges::any_of(*fill->body, [](std::string_view w) { return w.starts_with("sfm"); })) {
+    console << "The word " << without_trailing_spaces(fill->word.text)
+            << " that fills the polygons drawn with the words in force calls a word named like "
+               "the program's fill macros; the mesh is left as it is around their polygons."
+            << nl;
+    return std::nullopt;
+  }
   return std::move(fill->body);
 }
 
