@@ -14,6 +14,7 @@
 #include "paths/redefining_polygon.h"
 #include "paths/restoring_frame_polygon.h"
 #include "queues/postscript_path_queue.h"
+#include "setup/colour_fill_macro.h"
 #include "setup/counted_data.h"
 #include "tokens/string_utils.h"
 #include "tokens/tokens.h"
@@ -153,10 +154,46 @@ bool is_framed(form_ref form) {
   return std::holds_alternative<const framed_form*>(form);
 }
 
-// gnuplot's frames set the colour and fill in words that the frame check ran as they stand: no
-// fill macro takes their place, and with mesh removal their polygons keep their words.
+// gnuplot's frames set the colour and fill in words that the frame check ran as they stand: with
+// mesh removal only the word that fills is replaced, by its outlining macro.
 bool is_restoring_frame(form_ref form) {
   return std::holds_alternative<const restoring_frame_form*>(form);
+}
+
+// The frame's words after a gnuplot polygon's points: a procedure's words after the one that
+// draws the polygon, or the frame after.
+std::vector<token> restoring_frame_words_after(const token_list& list, const polygon_frame& frame) {
+  std::vector<token> words;
+  if (frame.procedure) {
+    std::string_view closing = frame.procedure->closing;
+    for (std::size_t from = 0; from < closing.size();) {
+      const std::size_t to = std::min(closing.find(' ', from), closing.size());
+      token t;
+      t.text = closing.substr(from, to - from);
+      t.kind = word_token;
+      words.push_back(t);
+      from = to + 1;
+    }
+  }
+  token_position at = frame.after_from;
+  token t;
+  while (at < frame.after_to && list.next_token(at, t)) {
+    if (t.kind == word_token)
+      words.push_back(t);
+  }
+  return words;
+}
+
+// The first of the words after a gnuplot polygon's points that an outlining macro can stand for:
+// by the frame check the frame fills exactly once, and an outlining macro's word always fills.
+template <typename outlinable>
+std::optional<token> restoring_frame_fill_word(const token_list& list, const polygon_frame& frame,
+                                               outlinable&& can_outline) {
+  for (const token& w : restoring_frame_words_after(list, frame)) {
+    if (!is_number(w) && can_outline(without_trailing_spaces(w.text)))
+      return w;
+  }
+  return std::nullopt;
 }
 
 // The first fill word of the frame after a framed polygon's points, where the fill happens.
@@ -219,7 +256,6 @@ class form_walk {
       : list_(list),
         forms_(form_refs(forms)),
         macros_(macros),
-        framed_form_(forms.framed ? &*forms.framed : nullptr),
         m_(m),
         unit_(unit),
         console_(console),
@@ -261,8 +297,11 @@ class form_walk {
         continue;
       }
       frame_ = frame_at(list_, at, form);
-      if (!frame_ && macros_.plain && is_framed(form))
+      if (!frame_ && macros_.remove_mesh && is_framed(form))
         frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
+      if (!frame_ && macros_.remove_mesh && is_restoring_frame(form))
+        frame_ =
+            find_restoring_frame(list_, at, *std::get<const restoring_frame_form*>(form), true);
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
@@ -398,12 +437,18 @@ class form_walk {
   // The fill macro that stands for the form's end words with mesh removal: the plain one where
   // they only fill, else their outlining macro (for a frame, that of its fill word), if any.
   std::optional<std::string_view> macro_of(form_ref form) const {
-    if (!macros_.plain || is_restoring_frame(form))
+    if (!macros_.remove_mesh)
       return std::nullopt;
     if (is_redefining(form)) {
       return macros_.in_force && fits_in_force_macro_
                  ? std::optional<std::string_view>(macros_.in_force->name)
                  : std::nullopt;
+    }
+    if (is_restoring_frame(form)) {
+      const std::optional<token> fill = frame_ ? restoring_fill_word() : std::nullopt;
+      return fill ? std::optional<std::string_view>(
+                        macros_.outlining.find(without_trailing_spaces(fill->text))->second)
+                  : std::nullopt;
     }
     if (fill_macro_fits(form))
       return macros_.plain;
@@ -422,14 +467,29 @@ class form_walk {
                                             : std::optional<std::string_view>(found->second);
   }
 
+  std::optional<token> restoring_fill_word() const {
+    return restoring_frame_fill_word(
+        list_, *frame_, [&](std::string_view w) { return macros_.outlining.contains(w); });
+  }
+
+  // The word of the group's frame that its fill macro stands for.
+  std::string_view frame_fill_word_of(form_ref form) const {
+    std::optional<token> fill =
+        is_framed(form) ? frame_fill_word(list_, *frame_, *std::get<const framed_form*>(form))
+                        : restoring_fill_word();
+    return fill ? without_trailing_spaces(fill->text) : std::string_view();
+  }
+
   // With the form's fill macro, where it has one; a form whose end words have none is written as
   // without mesh removal.
   void write_group(ps_path_queue& ppq, form_ref form, output_unit& unit) {
     drawing_tokens out = out_words(form);
     const std::optional<std::string_view> macro_name = macro_of(form);
     const bool macro = macro_name.has_value();
-    frame_macro_ = is_framed(form) ? macro_name : std::nullopt;
-    if (macro && !is_framed(form)) {
+    const bool in_frame = is_framed(form) || is_restoring_frame(form);
+    frame_macro_ = in_frame ? macro_name : std::nullopt;
+    frame_fill_word_ = frame_macro_ ? frame_fill_word_of(form) : std::string_view();
+    if (macro && !in_frame) {
       out.end.text = *macro_name;
       if (!fill_macro_fits(form))
         out.further_end_words.clear();
@@ -512,12 +572,27 @@ class form_walk {
     if (procedure)
       unit.put(procedure->opening);
     output(path, out, unit);
+    bool fill_pending = frame_macro_.has_value();
     if (procedure) {
-      unit.put(procedure->closing);
+      write_closing(procedure->closing, fill_pending, unit);
       unit.put(frame_->after_from < frame_->after_to ? ' ' : nl);
     }
     if (frame_ && (!procedure || frame_->after_from < frame_->after_to))
-      write_as_it_came({frame_->after_from, frame_->after_to}, unit, true, frame_macro_);
+      write_as_it_came({frame_->after_from, frame_->after_to}, unit, true,
+                       fill_pending ? frame_macro_ : std::nullopt);
+  }
+
+  // A framed procedure's words after its polygon, the frame's fill word replaced by its macro.
+  void write_closing(std::string_view closing, bool& fill_pending, output_unit& unit) const {
+    for (std::size_t from = 0; from < closing.size();) {
+      const std::size_t to = std::min(closing.find(' ', from), closing.size());
+      const std::string_view word = closing.substr(from, to - from);
+      const bool replaced = fill_pending && word == frame_fill_word_;
+      fill_pending = fill_pending && !replaced;
+      unit.put(from > 0 ? " " : "");
+      unit.put(replaced ? *frame_macro_ : word);
+      from = to + 1;
+    }
   }
 
   // An unmerged polygon of a procedure with its numbers and the procedure as they came, and the
@@ -540,25 +615,23 @@ class form_walk {
   }
 
   // The tokens with their layout, from the first text to a line end (or a space); `fill_macro`
-  // in place of the first fill word of a frame.
+  // in place of the frame's fill word.
   void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true,
                         std::optional<std::string_view> fill_macro = std::nullopt,
                         const token_replacement* replacement = nullptr) {
     token_position at = source.from;
     token t;
     bool first = true;
-    const framed_form* framed = fill_macro ? framed_form_ : nullptr;
     for (std::size_t index = 0; at < source.to && list_.next_token(at, t); ++index) {
       if (first)
         t.leading_spaces = 0;
       first = false;
-      if (replacement && replacement->index == index) {
+      if (replacement && replacement->index == index)
         t.text = replacement->text;
-      }
-      if (framed && t.kind == word_token &&
-          framed->fills.contains(without_trailing_spaces(t.text))) {
+      if (fill_macro && t.kind == word_token &&
+          without_trailing_spaces(t.text) == frame_fill_word_) {
         t.text = *fill_macro;
-        framed = nullptr;
+        fill_macro.reset();
       }
       write_token(t, unit);
     }
@@ -605,8 +678,8 @@ class form_walk {
   token_list& list_;
   std::vector<form_ref> forms_;
   const form_fill_macros& macros_;
-  const framed_form* framed_form_;
   std::optional<std::string_view> frame_macro_;  // the fill macro of the group's frame
+  std::string_view frame_fill_word_;             // the word of the frame it stands for
   std::int32_t m_;
   output_unit& unit_;
   std::ostream& console_;
@@ -687,6 +760,80 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
     list.next_token(start, t);
   }
   return std::nullopt;
+}
+
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const polygon_forms& forms) {
+  std::set<std::string, std::less<>> keys;
+  std::map<std::string_view, bool> outlinable;  // by word: whether an outlining macro can be built
+  auto can_outline = [&](std::string_view w) {
+    auto found = outlinable.find(w);
+    if (found == outlinable.end()) {
+      token t;
+      t.text = w;
+      t.kind = word_token;
+      const bool fits = outlining_fill_definition_chain(list, std::span<const token>(&t, 1)) ||
+                        w == "fill" || w == "eofill";
+      found = outlinable.emplace(w, fits).first;
+    }
+    return found->second;
+  };
+  // The key of the macro a group of `form` in `frame` is drawn with.
+  auto add_key = [&](form_ref form, const std::optional<polygon_frame>& frame) {
+    if (is_restoring_frame(form)) {
+      if (std::optional<token> fill = restoring_frame_fill_word(list, *frame, can_outline))
+        keys.insert(std::string(without_trailing_spaces(fill->text)));
+    } else if (fill_macro_fits(form)) {
+      keys.insert("");
+    } else if (is_framed(form)) {
+      if (std::optional<token> fill =
+              frame_fill_word(list, *frame, *std::get<const framed_form*>(form)))
+        keys.insert(end_words_key(std::span<const token>(&*fill, 1)));
+    } else {
+      keys.insert(end_words_key(out_words(form).further_end_words));
+    }
+  };
+  const std::vector<form_ref> refs = form_refs(forms);
+  form_polygon polygon;
+  token_position start = list.front();
+  token t;
+  definitions_in_force words(list);
+  token_position words_at = start;
+  bool after_number = false;
+  while (!list.is_end(start)) {
+    while (forms.redefining && words_at < start)
+      words.run_token(words_at);
+    bool found = false;
+    for (form_ref form : after_number ? std::vector<form_ref>() : refs) {
+      token_position at = start;
+      if (is_redefining(form)) {
+        if (words_at == start && two_redefining_polygons(list, start, form, words))
+          add_key(form, std::nullopt);
+        continue;
+      }
+      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      if (!frame && is_framed(form))
+        frame = find_lone_polygon_frame(list, start, *std::get<const framed_form*>(form));
+      if (!frame && is_restoring_frame(form))
+        frame =
+            find_restoring_frame(list, start, *std::get<const restoring_frame_form*>(form), true);
+      const polygon_frame* f = frame ? &*frame : nullptr;
+      if (!read_polygon(list, at, form, polygon, f))
+        continue;
+      add_key(form, frame);
+      for (token_position next = at; read_polygon(list, next, form, polygon, f);)
+        at = next;
+      start = at;
+      after_number = false;
+      found = true;
+      break;
+    }
+    if (found)
+      continue;
+    list.next_token(start, t);
+    after_number = is_number(t);
+  }
+  return keys;
 }
 
 bool has_form_run(const token_list& list, const polygon_forms& forms) {

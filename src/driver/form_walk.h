@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <map>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,9 +19,6 @@
 
 namespace tilefuse {
 
-// The fill macros of a run with mesh removal (`plain` set): `plain` for the forms whose end words
-// only fill, and for end words that do more, the outlining macro of each that has one
-// (setup/colour_fill_macro.h), keyed by end_words_key.
 // For the polygons read with the words in force, `in_force`: the outlining macro that stands for
 // the word that fills them where that word does what `body` says (setup/fill_expansion.h).
 struct in_force_macro {
@@ -28,7 +26,11 @@ struct in_force_macro {
   std::vector<std::string_view> body;
 };
 
+// The fill macros of a run with mesh removal: `plain` for the forms whose end words only fill,
+// and for end words that do more, the outlining macro of each that has one
+// (setup/colour_fill_macro.h), keyed by end_words_key; each only where the walk draws it.
 struct form_fill_macros {
+  bool remove_mesh = false;
   std::optional<std::string_view> plain;
   std::map<std::string, std::string_view, std::less<>> outlining;
   std::optional<in_force_macro> in_force = std::nullopt;
@@ -54,6 +56,13 @@ std::string end_words_key(std::span<const token> words);
 // has its own (first_in_force_fill_word).
 std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
                                                      const polygon_forms& forms);
+
+// The keys (end_words_key; "" for the plain macro) of the fill macros that a walk with mesh
+// removal from list.front() on would draw its groups with, where the macros exist: it looks for
+// groups as the walk does. The key of a gnuplot frame is its first word after the points that
+// an outlining macro can be built for.
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const polygon_forms& forms);
 
 // Whether two polygons of one of the forms follow each other somewhere from list.front() on.
 bool has_form_run(const token_list& list, const polygon_forms& forms);

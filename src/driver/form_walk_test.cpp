@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ std::string sp_squares(std::initializer_list<int> xs, const std::string& before 
 
 // With -r: the outlining macro for what GMT's FO does, "fs os" being "V fc F U" and "N".
 const std::vector<std::string_view> gmt_fill = {"gsave", "fc", "fill", "grestore", "os"};
-const form_fill_macros gmt_macros = {"sfm", {}, in_force_macro{"sfmx", gmt_fill}};
+const form_fill_macros gmt_macros = {true, "sfm", {}, in_force_macro{"sfmx", gmt_fill}};
 
 struct walk_case {
   std::string name;
@@ -127,7 +128,7 @@ const std::vector<walk_case> walk_cases = {
      cairo_words,
      "0 0 1 1 re f 1 0 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // Polygons in identical frames merge, and the merged one gets the same frame.
     {"frames", frame_words, framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor fill grestore\n"},
@@ -190,7 +191,7 @@ const std::vector<walk_case> walk_cases = {
      cairo_words,
      "0 0 1 1 re f 1 0 1 1 re f 5 5 1 1 re f\n",
      " 2 0 m\n2 1 l 0 1 l 0 0 l \nsfm f\n5 5 1 1 re sfm\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // A point whose exact sum needs more than 8 characters has no key: the group is copied.
     {"sum_too_long", relative_words,
      "np 12345.67 0 m 0.001 0 l 0 1 l -0.001 0 l cp p2\n"
@@ -206,14 +207,30 @@ const std::vector<walk_case> walk_cases = {
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 30 0 N\n30 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n"
      ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"},
-    // With mesh removal as without: the frames set the colour and fill in words the frame check
-    // ran as they stand.
+    // With mesh removal the frame's fill word gives way to its outlining macro, in a run and for
+    // a polygon alone; the rest of the frame stays as it stands.
     {"gnuplot_frames_mesh_removal",
+     gnuplot_words,
+     ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+     ".7 g gsave 30 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
+     " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 sfmx\n"
+     " .7 g gsave 40 10 N\n30 10 L 30 0 L 40 0 L \nZ\n1 sfmx\n",
+     {true, std::nullopt, {{"PolyFill", "sfmx"}}}},
+    {"gnuplot_boxes_mesh_removal",
+     gnuplot_words,
+     "0 0 1 C 1 0 0 10 10 BoxColFill\n0 0 1 C 1 10 0 10 10 BoxColFill\n"
+     "0 0 1 C 0.5 30 0 10 10 BoxColFill\n",
+     " 0 0 1 C 1 gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\nsfmx\n"
+     " 0 0 1 C 0.5 gsave 40 10 N\n30 10 L 30 0 L 40 0 L \nZ\nsfmx\n",
+     {true, std::nullopt, {{"PolyFill", "sfmx"}}}},
+    // Without an outlining macro for the fill word, as without mesh removal.
+    {"gnuplot_frames_without_an_outlining_macro",
      gnuplot_words,
      ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
      ".5 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n",
      " .5 g gsave 20 0 N\n20 10 L 0 10 L 0 0 L \nZ\n1 PolyFill\n",
-     {"sfm", {{"", "sfmx"}, {"PolyFill", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     // Boxes drawn by a procedure inside the frame's fill word: a merged box is written with that
     // word's other words around its points, the density it takes still before them.
     {"gnuplot_boxes", gnuplot_words,
@@ -232,40 +249,40 @@ const std::vector<walk_case> walk_cases = {
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \nsfmx\n",
-     {"sfm", {{"p2", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     {"mesh_removal_outlining_frames",
      frame_words,
      framed_square(),
      " gsave 9 9 0 0 clipbox\n0 4 m\n0 0 l 4 0 l 4 4 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     {"mesh_removal_without_an_outlining_macro",
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\nnp 0.3 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath 0.5 0 m\n0.5 0.3 lineto 0.1 0.3 lineto 0.1 0 lineto \ncp p2\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // With mesh removal a polygon alone is outlined too, keeping its own text where it can.
     {"mesh_removal_alone",
      relative_words,
      "np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n",
      " newpath np 0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l sfmx\n",
-     {"sfm", {{"p2", "sfmx"}}}},
+     {true, "sfm", {{"p2", "sfmx"}}}},
     {"mesh_removal_alone_procedure",
      cairo_words,
      "0 0 1 rg 5 5 1 1 re f 1 rg\n",
      "0 0 1 rg 5 5 1 1 re sfm\n 1 rg\n",
-     {"sfm", {}}},
+     {true, "sfm", {}}},
     // A framed polygon alone: its frame ends with the restore that balances the saves before its
     // points; one whose fill would come after that restore is no framed polygon.
     {"mesh_removal_alone_in_a_frame",
      frame_words,
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor fill grestore\n",
      " gsave 9 9 0 0 clipbox\n4 0 m\n4 4 l 0 0 l \ncl\n1 0 0 setrgbcolor sfmx grestore\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     {"mesh_removal_alone_filled_after_the_frame",
      frame_words,
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
      "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor grestore fill\n",
-     {"sfm", {{"fill", "sfmx"}}}},
+     {true, "sfm", {{"fill", "sfmx"}}}},
     // GMT's SP: read right to left from the start point, the squares share edges and merge; the
     // merged polygon ends with FO as SP does.
     {"gmt_procedure", gmt_words, "{1 0 0 C} FS\n" + sp_squares({0, 10, 20}),
@@ -381,6 +398,44 @@ TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
     const polygon_counts counts = walk_forms(list, learn_polygon_forms(list), {}, 0, unit, console);
     EXPECT_EQ(counts.before, c.before) << c.body;
     EXPECT_EQ(counts.after, c.after) << c.body;
+  }
+}
+
+// The macros a walk with mesh removal draws: for gnuplot's frames the outlining macro of the word
+// that fills, and only where its definition and the words it calls mean the same at every
+// polygon; none for forms whose polygons stand nowhere.
+TEST(FormWalk, FindsTheFillMacrosItsGroupsAreDrawnWith) {
+  struct macros_case {
+    std::string name;
+    std::string text;
+    std::set<std::string, std::less<>> keys;
+  };
+  const std::string squares =
+      ".5 g gsave 0 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n"
+      ".7 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n";
+  const std::string boxes = "0 0 1 C 1 0 0 10 10 BoxColFill\n";
+  const std::string density = "/Density {/d exch def currentgray d mul setgray} def\n";
+  std::string with_density = gnuplot_words;
+  with_density.replace(with_density.find("pop fill"), 8, "Density fill");
+  const std::vector<macros_case> cases = {
+      {"frames_in_runs_and_alone", gnuplot_words + squares, {"PolyFill"}},
+      {"box_alone", gnuplot_words + boxes, {"PolyFill"}},
+      {"no_polygons", gnuplot_words + "0 g\n", {}},
+      // The fill word calls a word of the file, looked up where it runs: only where that word is
+      // only ever a procedure (gnuplot's Density).
+      {"density", with_density + density + squares, {"PolyFill"}},
+      {"density_defined_twice", with_density + density + density + squares, {"PolyFill"}},
+      {"density_also_an_alias", with_density + density + "/Density /pop load def\n" + squares, {}},
+      // Defined again, the fill word may mean something else where a polygon stands.
+      {"fill_word_defined_twice",
+       gnuplot_words + "/PolyFill {gsave pop 0 setgray fill grestore grestore} def\n" + squares,
+       {}},
+      {"relative_form_unused", relative_words + gnuplot_words + squares, {"PolyFill"}},
+  };
+  for (const macros_case& c : cases) {
+    token_list list(c.text);
+    list.condense_null_tokens();
+    EXPECT_EQ(fill_macros_in_use(list, learn_polygon_forms(list)), c.keys) << c.name;
   }
 }
 

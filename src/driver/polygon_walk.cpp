@@ -27,10 +27,11 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
 
 class walk {
  public:
-  walk(token_list& list, const drawing_tokens& dt, const drawing_tokens& out_dt, std::int32_t m,
-       output_unit& unit, std::ostream& console, group_watch* watch)
+  walk(token_list& list, const counted_data& data, const drawing_tokens& dt,
+       const drawing_tokens& out_dt, std::int32_t m, output_unit& unit, std::ostream& console,
+       group_watch* watch)
       : list_(list),
-        data_(list),
+        data_(data),
         dt_(dt),
         out_dt_(out_dt),
         m_(m),
@@ -45,11 +46,13 @@ class walk {
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
   token_position after_next_text(token_position at, const token& word) const;
-  void process_group(token_position end, std::int32_t polygons);
+  void begin_group_line();
+  void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
+                     ps_path_queue& ppq, const group_queue_builder& builder);
   void merge_group(ps_path_queue& ppq);
 
   token_list& list_;
-  const counted_data data_;
+  const counted_data& data_;
   const drawing_tokens& dt_;
   const drawing_tokens& out_dt_;
   std::int32_t m_;
@@ -64,19 +67,31 @@ polygon_counts walk::run() {
   token t;
   while (!list_.empty()) {
     polygon_recogniser recogniser(dt_);
+    ps_path_queue ppq;
+    queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
+    run_queue_builder run(list_, list_.front(), ppq);
     token_position after = list_.front();
     token_position after_last_fill = after;
+    std::int32_t last_line = after.line_number;
     bool broke = false;
     bool at_counted_data = false;
-    while (!broke && list_.next_token(after, t)) {
+    while (list_.next_token(after, t)) {
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
-      if (step == recognised::completes_polygon)
-        after_last_fill = after;
       broke = step == recognised::breaks;
+      if (broke)
+        break;
+      run.take(t);
+      if (step == recognised::completes_polygon) {
+        after_last_fill = after;
+        last_line = t.line_number;
+        if (recogniser.polygons() == 2)
+          begin_group_line();
+        run.complete_polygon(after);
+      }
     }
-    if (recogniser.polygons() >= 2) {
-      process_group(after_last_fill, recogniser.polygons());
+    if (const group_queue_builder* group = run.group()) {
+      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *group);
     } else if (at_counted_data) {
       copy_counted_data(t);
     } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -90,6 +105,14 @@ polygon_counts walk::run() {
     }
   }
   return counts_;
+}
+
+// A run becomes a group with its second polygon, and its line begins while the walk goes on
+// reading it.
+void walk::begin_group_line() {
+  ++group_number_;
+  console_ << "Group " << right_aligned(group_number_, 3) << ":";
+  group_queue_builder::report_start(list_.front().line_number, console_);
 }
 
 // Copies the front up to the counted data that `first` begins, and then the data byte for byte
@@ -140,15 +163,11 @@ void walk::merge_group(ps_path_queue& ppq) {
   gather(ppq, true, console_);
 }
 
-void walk::process_group(token_position end, std::int32_t polygons) {
+void walk::process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
+                         ps_path_queue& ppq, const group_queue_builder& builder) {
   counts_.before += polygons;
-  ++group_number_;
-  console_ << "Group " << right_aligned(group_number_, 3) << ":";
-  ps_path_queue ppq;
-  queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
-  std::optional<unusable_coordinate> unusable =
-      tokens_to_ps_path_queue(list_, list_.front(), end, dt_.end, ppq, true, console_);
-  if (unusable) {
+  builder.report_end(last_line, console_);
+  if (builder.unusable()) {
     purge(list_, list_.front(), end, unit_);
     counts_.after += polygons;
   } else {
@@ -170,7 +189,14 @@ void walk::process_group(token_position end, std::int32_t polygons) {
 polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
                                std::ostream& console, group_watch* watch) {
-  return walk(list, dt, out_dt, m, unit, console, watch).run();
+  const counted_data data(list);
+  return walk_token_list(list, data, dt, out_dt, m, unit, console, watch);
+}
+
+polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch) {
+  return walk(list, data, dt, out_dt, m, unit, console, watch).run();
 }
 
 }  // namespace tilefuse

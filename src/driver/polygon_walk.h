@@ -5,6 +5,7 @@
 #include <iosfwd>
 
 #include "queues/ps_path_queue.h"
+#include "setup/counted_data.h"
 #include "setup/drawing_tokens.h"
 #include "tokens/output_unit.h"
 #include "tokens/token_list.h"
@@ -37,6 +38,11 @@ struct group_watch {
 // is copied byte for byte and takes part in no run. Prints one "Group" line per group.
 // A group whose coordinates are unusable is copied unchanged and not shown to `watch`.
 polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch = nullptr);
+
+// The same with the list's counted data found already (from the list's front as it is now).
+polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
                                std::ostream& console, group_watch* watch = nullptr);
 

@@ -81,5 +81,51 @@ TEST(PolygonWalk, CountedDataIsCopiedAsItStands) {
   }
 }
 
+// The walk builds each group's paths while it reads the group: the first unusable coordinate of
+// the group's polygons in file order decides, one in a polygon the group does not take never
+// counts, and no path or point is left over however the run ends.
+TEST(PolygonWalk, BuildsTheGroupAsItReadsItAndReportsItsFirstUnusableCoordinate) {
+  struct run_case {
+    const char* text;
+    const char* group_line;  // the console's first line, or nothing without a group
+  };
+  const run_case cases[] = {
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m . 0 l 3 1 l h f\n",
+       "Group   1: lines        1 ... copied unchanged (unusable coordinate '.' on line 2)\n"},
+      {"0 0 m 99999999 0 l 1 1 l h f\n. 0 m 3 0 l 3 1 l h f\n",
+       "Group   1: lines        1 ... copied unchanged (unusable coordinate '99999999' on line "
+       "1)\n"},
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 1 l h f\n4 0 m 5 0 l -. 1 l h f\n",
+       "Group   1: lines        1 ... copied unchanged (unusable coordinate '-.' on line 3)\n"},
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 1 l h f\n. 5 m 6 5 l x\n",
+       "Group   1: lines        1 ...        2 ;            6 points in       2 paths.\n"},
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 1 l h f\n. 5 m 6 5 l 6 6 l h x\n",
+       "Group   1: lines        1 ...        2 ;            6 points in       2 paths.\n"},
+      {"0 0 m 1 0 l 1 1 l h f\n2 0 m 3 0 l 3 1 l h f\n5 5 m 6 5 l 6 6 l h x\n",
+       "Group   1: lines        1 ...        2 ;            6 points in       2 paths.\n"},
+      {"0 0 m . 0 l 1 1 l h f x\n5 5 m 6 5 l 6 6 l h f\n", ""},
+      {"0 0 m 1 0 l 1 1 l h f 5 5 m 6 5 l 6 6 l h x\n", ""},
+      {"0 0 m 1 0 l 1 1 l h f 5 5 m . 5 l x\n", ""},
+      {"1 setgray\n0 0 m 1 0 l 1 1 l h\nf 5 5 m 6 5 l 6 6 l h f 7 7 m 8 7 l 8 8 l h f\n",
+       "Group   1: lines        2 ...        3 ;            9 points in       3 paths.\n"},
+  };
+  const drawing_tokens dt{word("m"), word("l"), word("h"), {word("f")}};
+  for (const run_case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::size_t paths_before = ps_path::in_use();
+    const std::size_t points_before = ps_point::in_use();
+    token_list list{std::string(c.text)};
+    list.condense_null_tokens();
+    output_unit unit;
+    std::ostringstream console;
+    walk_token_list(list, dt, dt, 0, unit, console);
+    const std::string text = console.str();
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.group_line);
+    EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ps_path::in_use(), paths_before);
+    EXPECT_EQ(ps_point::in_use(), points_before);
+  }
+}
+
 }  // namespace
 }  // namespace tilefuse

@@ -39,10 +39,11 @@ std::string_view put_fill_macro(const token_list& list, sfm_result sfm, output_u
 // their own, which outlines each polygon in the colour they fill it with. Where they may fill
 // inside a graphics state of their own, that colour cannot be known, and the polygons keep the
 // file's end words: the picture stays right, only the hairlines stay too.
-void set_up_fill_macro(const token_list& list, drawing_tokens& out_dt, bool verbose,
-                       output_unit& unit, std::ostream& console) {
-  const bool keeps_colours = !end_words_only_close_and_fill(list, out_dt);
-  if (keeps_colours && end_words_may_save_the_graphics_state(list, out_dt)) {
+void set_up_fill_macro(const token_list& list, const word_definitions& definitions,
+                       drawing_tokens& out_dt, bool verbose, output_unit& unit,
+                       std::ostream& console) {
+  const bool keeps_colours = !end_words_only_close_and_fill(list, definitions, out_dt);
+  if (keeps_colours && end_words_may_save_the_graphics_state(list, definitions, out_dt)) {
     console << mesh_left_line << nl;
     return;
   }
@@ -80,18 +81,66 @@ std::optional<std::vector<std::string_view>> in_force_fill_body(const token_list
   return std::move(fill->body);
 }
 
+// A list of end words for each key of an outlining macro to write: those that the forms give,
+// then the others (a gnuplot frame's fill word) read from the keys, whose texts they view.
+std::vector<std::vector<token>> end_words_in_use(const token_list& list, const polygon_forms& forms,
+                                                 const std::set<std::string, std::less<>>& keys) {
+  std::vector<std::vector<token>> lists;
+  std::set<std::string, std::less<>> listed;
+  for (std::vector<token>& words : end_words_to_outline(list, forms)) {
+    std::string key = end_words_key(words);
+    if (keys.contains(key)) {
+      listed.insert(std::move(key));
+      lists.push_back(std::move(words));
+    }
+  }
+  for (const std::string& key : keys) {
+    if (key.empty() || listed.contains(key))
+      continue;
+    std::vector<token> words;
+    for (std::size_t from = 0; from < key.size();) {
+      const std::size_t to = std::min(key.find(' ', from), key.size());
+      token t;
+      t.text = std::string_view(key).substr(from, to - from);
+      t.kind = word_token;
+      words.push_back(t);
+      from = to + 1;
+    }
+    lists.push_back(std::move(words));
+  }
+  return lists;
+}
+
+// The keys of the fill macros to write. Where gnuplot's frames may stand, only those the walk
+// draws; elsewhere the plain macro and one for each list of end words the forms give, as the
+// figures repaired so far have them.
+std::set<std::string, std::less<>> fill_macros_to_write(const token_list& list,
+                                                        const polygon_forms& forms) {
+  if (forms.restoring_frame)
+    return fill_macros_in_use(list, forms);
+  std::set<std::string, std::less<>> keys = {""};
+  for (const std::vector<token>& words : end_words_to_outline(list, forms))
+    keys.insert(end_words_key(words));
+  return keys;
+}
+
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
 // where the file's definitions say exactly how they fill; the others keep their end words and the
 // mesh. A definition of the file's own that comes next in its place is not written again.
 form_fill_macros put_form_fill_macros(const token_list& list, const polygon_forms& forms,
                                       bool verbose, output_unit& unit, std::ostream& console) {
   form_fill_macros macros;
-  sfm_result plain = sfm_setup(list, verbose, console);
-  std::size_t next_candidate = plain.candidate + 1;
+  macros.remove_mesh = true;
+  const std::set<std::string, std::less<>> in_use = fill_macros_to_write(list, forms);
+  std::size_t next_candidate = 0;
   std::vector<sfm_result> definitions;
-  definitions.push_back(std::move(plain));
-  std::vector<std::string> keys = {""};
-  for (const std::vector<token>& words : end_words_to_outline(list, forms)) {
+  std::vector<std::string> keys;
+  if (in_use.contains("")) {
+    definitions.push_back(sfm_setup(list, verbose, console));
+    next_candidate = definitions.back().candidate + 1;
+    keys.push_back("");
+  }
+  for (const std::vector<token>& words : end_words_in_use(list, forms, in_use)) {
     const std::optional<std::vector<token>> chain = outlining_fill_definition_chain(list, words);
     if (!chain) {
       console << "The end words " << end_words_key(words) << " are not defined plainly enough to "
@@ -112,12 +161,12 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     sfm_result& d = definitions[i];
     const std::string_view name = d.sfm_macro.front().text.substr(1);
-    if (i == 0)
-      macros.plain = name;
-    else if (i < keys.size())
-      macros.outlining.emplace(keys[i], name);
-    else
+    if (i == keys.size())
       macros.in_force = in_force_macro{name, std::move(*in_force_body)};
+    else if (keys[i].empty())
+      macros.plain = name;
+    else
+      macros.outlining.emplace(keys[i], name);
     if (d.sfm_start_locator && *d.sfm_start_locator == next) {
       token t;
       for (std::size_t k = 0; k < d.sfm_macro.size(); ++k)
@@ -193,16 +242,21 @@ polygon_counts repair_with_forms(token_list& list, const run_settings& s,
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
 // two end words is tried first, and only the scan for one reports a failure.
-drawing_tokens scan_drawing_tokens(const token_list& list, run_settings& s, std::ostream& console) {
+drawing_tokens scan_drawing_tokens(const token_list& list, const counted_data& data,
+                                   const word_definitions& definitions, run_settings& s,
+                                   std::ostream& console) {
+  auto scan = [&] {
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
+  };
   if (s.min_sep_toks_given || s.min_sep_toks != 2)
-    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+    return scan();
   try {
-    return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+    return scan();
   } catch (const no_drawing_operators&) {
     console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
   }
   s.min_sep_toks = 1;
-  return drawing_token_scan(list, s.min_sep_toks, s.verbose, console);
+  return scan();
 }
 
 struct repair_result {
@@ -215,18 +269,23 @@ repair_result repair(run_settings s, token_list list, output_unit& unit, std::os
   purge_comments(list, unit);
   list.condense_null_tokens();
   unit.put(processing_comment(s.m, local_time_now()));
+  // Found once for the scan, its checks, the fill macro's set-up and the walk; the list's front
+  // stays where it is until the walk.
+  const counted_data data(list);
+  const word_definitions definitions = find_word_definitions(list, data);
   drawing_tokens dt;
   try {
-    dt = scan_drawing_tokens(list, s, console);
+    dt = scan_drawing_tokens(list, data, definitions, s, console);
   } catch (const fatal_error& refusal) {
     const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
     return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;
   if (s.remove_mesh)
-    set_up_fill_macro(list, out_dt, s.verbose, unit, console);
+    set_up_fill_macro(list, definitions, out_dt, s.verbose, unit, console);
   console << nl;
-  const polygon_counts polygons = walk_token_list(list, dt, out_dt, s.m, unit, console, watch);
+  const polygon_counts polygons =
+      walk_token_list(list, data, dt, out_dt, s.m, unit, console, watch);
   return {static_cast<std::int64_t>(list.text().size()), polygons};
 }
 

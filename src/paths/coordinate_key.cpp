@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include "tokens/string_utils.h"
 
@@ -26,28 +27,64 @@ const char* read_digits(const char* p, const char* end, std::int64_t& digits) {
   return p;
 }
 
-// The value of a plain decimal field ("-", digits, at most one "."), or none for any other field
-// and for one longer than 15 characters, which the general reader takes. The digits make an exact
-// integer and the power of ten is exact, so their quotient, rounded once by the division, is the
-// double nearest the decimal value: the one a correct reader gives.
-std::optional<double> plain_decimal_value(std::string_view field) {
+// A plain decimal field ("-", digits, at most one "."), no longer than 15 characters, as its
+// digits read as one integer and the number of them after the point.
+struct plain_decimal {
+  std::int64_t digits = 0;
+  std::ptrdiff_t decimals = 0;
+  bool negative = false;
+};
+
+// None for any other field and for one longer than 15 characters, which the general reader
+// takes.
+std::optional<plain_decimal> read_plain_decimal(std::string_view field) {
   if (field.size() > max_plain_length)
     return std::nullopt;
+  plain_decimal plain;
   const char* const end = field.data() + field.size();
-  const bool negative = field.starts_with('-');
-  const char* const integer = field.data() + (negative ? 1 : 0);
-  std::int64_t digits = 0;
-  const char* p = read_digits(integer, end, digits);
+  plain.negative = field.starts_with('-');
+  const char* const integer = field.data() + (plain.negative ? 1 : 0);
+  const char* p = read_digits(integer, end, plain.digits);
   const std::ptrdiff_t integer_digits = p - integer;
   if (p < end && *p == '.')
     ++p;
   const char* const fraction = p;
-  p = read_digits(fraction, end, digits);
-  const std::ptrdiff_t decimals = p - fraction;
-  if (p != end || integer_digits + decimals == 0)
+  p = read_digits(fraction, end, plain.digits);
+  plain.decimals = p - fraction;
+  if (p != end || integer_digits + plain.decimals == 0)
     return std::nullopt;
-  const double value = static_cast<double>(digits) / powers_of_ten[decimals];
-  return negative ? -value : value;
+  return plain;
+}
+
+// The digits make an exact integer and the power of ten is exact, so their quotient, rounded
+// once by the division, is the double nearest the decimal value: the one a correct reader gives.
+double value_of(const plain_decimal& plain) {
+  const double value =
+      static_cast<double>(plain.digits) / powers_of_ten[static_cast<std::size_t>(plain.decimals)];
+  return plain.negative ? -value : value;
+}
+
+constexpr std::array<std::int64_t, 5> integer_powers_of_ten = {1, 10, 100, 1000, 10000};
+
+// The key of a plain field in integers, where that is the key the double reading gives. The
+// double reading is off from the exact value times 1000 by a relative error of a few 2^-53 (below
+// 10^-8 on every key of a field of 8 characters), while an exact value that is not a half lies
+// at least 10^-4 from one (a field has at most 7 decimals): both round the same way. At an exact
+// half the double reading may fall on either side, so none is given there and it decides.
+std::optional<std::int64_t> integer_key(const plain_decimal& plain) {
+  std::int64_t key = 0;
+  if (plain.decimals <= 3) {
+    key = plain.digits * integer_powers_of_ten[static_cast<std::size_t>(3 - plain.decimals)];
+  } else if (plain.decimals - 3 < std::ssize(integer_powers_of_ten)) {
+    const std::int64_t unit = integer_powers_of_ten[static_cast<std::size_t>(plain.decimals - 3)];
+    const std::int64_t rest = 2 * (plain.digits % unit);
+    if (rest == unit)
+      return std::nullopt;
+    key = plain.digits / unit + (rest > unit ? 1 : 0);
+  } else {
+    return std::nullopt;
+  }
+  return plain.negative ? -key : key;
 }
 
 }  // namespace
@@ -60,20 +97,38 @@ std::optional<std::int32_t> rounded_key(double value) {
   return static_cast<std::int32_t>(rounded);
 }
 
-std::optional<std::int32_t> coordinate_key(std::string_view token_text) {
+bool coordinate_key(std::string_view token_text, std::int32_t& key) {
   std::string_view field = without_trailing_spaces(token_text.substr(0, 8));
   // A plain field holds a digit, so the token does.
-  if (std::optional<double> value = plain_decimal_value(field))
-    return rounded_key(*value);
-  if (!has_digit(token_text))
+  std::optional<std::int32_t> general;
+  if (std::optional<plain_decimal> plain = read_plain_decimal(field)) {
+    if (std::optional<std::int64_t> exact = integer_key(*plain)) {
+      if (*exact < std::numeric_limits<std::int32_t>::min() ||
+          *exact > std::numeric_limits<std::int32_t>::max())
+        return false;
+      key = static_cast<std::int32_t>(*exact);
+      return true;
+    }
+    general = rounded_key(value_of(*plain));
+  } else if (has_digit(token_text)) {
+    const char* end = field.data() + field.size();
+    double value = 0;
+    // from_chars rounds the decimal text to the nearest double, as a correct reader must.
+    auto [stop, error] = std::from_chars(field.data(), end, value, std::chars_format::fixed);
+    if (error == std::errc() && stop == end)
+      general = rounded_key(value);
+  }
+  if (!general)
+    return false;
+  key = *general;
+  return true;
+}
+
+std::optional<std::int32_t> coordinate_key(std::string_view token_text) {
+  std::int32_t key = 0;
+  if (!coordinate_key(token_text, key))
     return std::nullopt;
-  const char* end = field.data() + field.size();
-  double value = 0;
-  // from_chars rounds the decimal text to the nearest double, as a correct reader must.
-  auto [stop, error] = std::from_chars(field.data(), end, value, std::chars_format::fixed);
-  if (error != std::errc() || stop != end)
-    return std::nullopt;
-  return rounded_key(value);
+  return key;
 }
 
 }  // namespace tilefuse

@@ -18,4 +18,9 @@ std::optional<std::int32_t> rounded_key(double value);
 // range. A key is never truncated to fit.
 std::optional<std::int32_t> coordinate_key(std::string_view token_text);
 
+// The same for the reader of every coordinate: false when the coordinate is unusable, else true
+// with the key in `key`. A flag and a plain integer come back in registers where an optional
+// can come back through memory, written in two parts and read in one, which stalls.
+bool coordinate_key(std::string_view token_text, std::int32_t& key);
+
 }  // namespace tilefuse

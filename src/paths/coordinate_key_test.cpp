@@ -114,5 +114,67 @@ TEST(CoordinateKey, EveryFieldGivesTheKeyThatFromCharsGives) {
     ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
 }
 
+// Every text of up to 5 characters of digits, points and minus signs: each point position, sign,
+// leading zero and misplaced character of a short field.
+TEST(CoordinateKey, EveryShortTextGivesTheKeyThatFromCharsGives) {
+  constexpr std::string_view alphabet = "0123456789.-";
+  std::vector<std::size_t> picks;
+  std::string text;
+  for (std::size_t length = 1; length <= 5; ++length) {
+    picks.assign(length, 0);
+    text.assign(length, alphabet[0]);
+    for (;;) {
+      ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
+      std::size_t i = 0;
+      for (; i < length && ++picks[i] == alphabet.size(); ++i) {
+        picks[i] = 0;
+        text[i] = alphabet[0];
+      }
+      if (i == length)
+        break;
+      text[i] = alphabet[picks[i]];
+    }
+  }
+}
+
+// Plain fields of 6 to 8 characters with the point anywhere, and longer texts cut to them:
+// the integer reading against the double one, halves and the ends of the key range included.
+TEST(CoordinateKey, PlainFieldsOfEveryShapeGiveTheKeyThatFromCharsGives) {
+  std::mt19937 random(10);
+  std::uniform_int_distribution<int> digit(0, 9);
+  std::uniform_int_distribution<int> odds(0, 99);
+  auto digits = [&](int n) {
+    std::string text;
+    for (; n > 0; --n)
+      text += static_cast<char>('0' + digit(random));
+    return text;
+  };
+  std::vector<std::string> texts = {
+      "2147483.647", "2147483.6474", "2147483.6475", "-2147483.648", "-2147483.6485",
+      "214748.3647", "214748.36475", "-214748.3648", "21474836",     "-21474836",
+      "2147483",     "2147484",      "-2147484",     "0.0000005",    "-0.0000005",
+      ".0000005",    "-.000005",     ".0005",        "-.0005",       "00000000.5",
+      "9999999.",    "-999999.9",    "99999.995",    "-9999.9995",   "0.9999995",
+  };
+  for (int i = 0; i < 200000; ++i) {
+    const bool negative = odds(random) < 40;
+    const int field = 6 + odds(random) % 3 - (negative ? 1 : 0);
+    const int point = odds(random) % (field + 1);  // field: no point
+    std::string text = negative ? "-" : "";
+    text += digits(point);
+    if (point < field) {
+      text += '.';
+      text += digits(field - point - 1);
+    }
+    if (odds(random) < 30 && text.find('.') != std::string::npos && text.size() > 5)
+      text.back() = '5';  // a half when the cut keeps it
+    if (odds(random) < 20)
+      text += digits(1 + odds(random) % 6);  // cut off by the field
+    texts.push_back(text);
+  }
+  for (const std::string& text : texts)
+    ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
+}
+
 }  // namespace
 }  // namespace tilefuse

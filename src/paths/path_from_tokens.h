@@ -36,4 +36,31 @@ std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, tok
 // already and need not have it read again. A number that is the last of `tokens` makes no point.
 std::optional<unusable_coordinate> tokens_to_ps_path(std::span<const token> tokens, ps_path& path);
 
+// Builds a path as tokens_to_ps_path does from tokens handed over one at a time in list order, so
+// that a walk that reads a polygon builds its path as it goes. The points are chained through
+// `next` while they are read; closing the ring waits for finish().
+class path_reader {
+ public:
+  // Sets `path` up as tokens_to_ps_path does; pass an empty path.
+  explicit path_reader(ps_path& path);
+
+  // The next token: a number begins a pair, the token after it is the pair's y.
+  void take(const token& t);
+  // Adds the pair's point; after the first unusable coordinate, nothing.
+  void take_pair(const token& x_token, const token& y_token);
+
+  // Closes the ring, `current` on the last point, and gives the first unusable coordinate, when
+  // there was one (the path is then empty). A number left without its y makes no point.
+  std::optional<unusable_coordinate> finish();
+
+ private:
+  void close_ring();
+
+  ps_path& path_;
+  ps_point* first_ = nullptr;
+  ps_point* last_ = nullptr;
+  std::optional<token> x_token_;  // a pair's x waiting for its y
+  std::optional<unusable_coordinate> unusable_;
+};
+
 }  // namespace tilefuse

@@ -3,7 +3,7 @@
 //   ps_point                                                      paths/ps_point.h
 //   ps_path, step_back, reverse, destroy                          paths/ps_path.h
 //   the coordinate key (value times 1000, rounded)                paths/coordinate_key.h
-//   tokens_to_ps_path, unusable_coordinate                        paths/path_from_tokens.h
+//   tokens_to_ps_path, path_reader, unusable_coordinate           paths/path_from_tokens.h
 //   remove_superfluous_points_v2                                  paths/superfluous_points.h
 //   compare_postscript_paths                                      paths/path_comparison.h
 //   merge_postscript_paths                                        paths/path_merge.h

@@ -58,9 +58,26 @@ bool read_points(const token_list& list, token_position& at, const restoring_fra
   return read_points(list, at, form, polygon);
 }
 
+// The end of the frame after a polygon that no next polygon repeats: the fewest tokens after
+// which the frame may be drawn as it stands (it fills, and restores what it saved).
+std::optional<token_position> lone_frame_end(const token_list& list, const polygon_frame& frame,
+                                             const restoring_frame_form& form,
+                                             token_position check_from) {
+  token_position here = frame.after_from;
+  token t;
+  const std::string_view polygon_word =
+      frame.procedure ? frame.procedure->polygon_word : std::string_view();
+  for (int n = 0;; ++n) {
+    if (form.effect->repeatable(frame.before_from, frame.before_to, check_from, here, polygon_word))
+      return here;
+    if (n == max_frame_tokens || !list.next_token(here, t) || t.kind == brace_token)
+      return std::nullopt;
+  }
+}
+
 std::optional<polygon_frame> find_frame(const token_list& list, token_position at,
                                         const restoring_frame_form& form,
-                                        const framed_procedure* procedure) {
+                                        const framed_procedure* procedure, bool lone) {
   polygon_frame frame;
   frame.procedure = procedure;
   frame.before_from = at;
@@ -83,6 +100,13 @@ std::optional<polygon_frame> find_frame(const token_list& list, token_position a
   frame.after_from = here;
   if (!procedure)
     check_from = here;
+  if (lone) {
+    const std::optional<token_position> end = lone_frame_end(list, frame, form, check_from);
+    if (!end)
+      return std::nullopt;
+    frame.after_to = *end;
+    return frame;
+  }
   for (int n = 0;; ++n) {
     token_position next = here;
     std::int32_t line = 0;
@@ -102,11 +126,11 @@ std::optional<polygon_frame> find_frame(const token_list& list, token_position a
 }  // namespace
 
 std::optional<polygon_frame> find_restoring_frame(const token_list& list, token_position at,
-                                                  const restoring_frame_form& form) {
-  if (std::optional<polygon_frame> frame = find_frame(list, at, form, nullptr))
+                                                  const restoring_frame_form& form, bool lone) {
+  if (std::optional<polygon_frame> frame = find_frame(list, at, form, nullptr, lone))
     return frame;
   for (const framed_procedure& procedure : form.procedures) {
-    if (std::optional<polygon_frame> frame = find_frame(list, at, form, &procedure))
+    if (std::optional<polygon_frame> frame = find_frame(list, at, form, &procedure, lone))
       return frame;
   }
   return std::nullopt;

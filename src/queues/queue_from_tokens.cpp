@@ -1,10 +1,7 @@
 #include "queues/queue_from_tokens.h"
 
-#include <cstdint>
 #include <ostream>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "param/console.h"
 #include "param/param.h"
@@ -12,31 +9,43 @@
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
-namespace {
 
-struct group_tally {
-  std::int64_t points = 0;
-  std::int64_t paths = 0;
-  std::int32_t last_line = -1;  // of the last token read
-};
-
-// Builds, counts and cleans the path of the polygon's tokens and keeps it when it has 3 points
-// or more.
-std::optional<unusable_coordinate> add_polygon(std::span<const token> tokens, ps_path_queue& queue,
-                                               group_tally& tally) {
-  ps_path* path = new ps_path;
-  std::optional<unusable_coordinate> bad = tokens_to_ps_path(tokens, *path);
-  if (bad) {
-    delete path;
-    return bad;
-  }
-  tally.points += path->n_points;
-  tally.paths += 1;
-  add_cleaned_path(path, queue);
-  return std::nullopt;
+group_queue_builder::group_queue_builder(ps_path_queue& queue) : queue_(queue) {
+  queue = ps_path_queue{};
+  init(queue);
 }
 
-}  // namespace
+void group_queue_builder::add_read_path(ps_path* path,
+                                        const std::optional<unusable_coordinate>& bad) {
+  if (unusable_ || bad) {
+    if (!bad)
+      destroy(*path);  // an unusable path is left empty
+    delete path;
+    if (!unusable_) {
+      unusable_ = bad;
+      destroy(queue_);
+      init(queue_);
+    }
+    return;
+  }
+  points_ += path->n_points;
+  paths_ += 1;
+  add_cleaned_path(path, queue_);
+}
+
+void group_queue_builder::report_start(std::int32_t first_line, std::ostream& console) {
+  console << " lines " << right_aligned(first_line, 8) << " ... " << show_now;
+}
+
+void group_queue_builder::report_end(std::int32_t last_line, std::ostream& console) const {
+  if (unusable_) {
+    console << "copied unchanged (unusable coordinate '" << unusable_->text << "' on line "
+            << unusable_->line_number << ")" << nl << show_now;
+    return;
+  }
+  console << right_aligned(last_line, 8) << " ; " << right_aligned(points_, 12) << " points in "
+          << right_aligned(paths_, 7) << " paths." << nl << show_now;
+}
 
 void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
   if (path->n_points > 0)
@@ -49,48 +58,86 @@ void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
   }
 }
 
+run_queue_builder::run_queue_builder(const token_list& list, token_position run_start,
+                                     ps_path_queue& queue)
+    : list_(list), run_start_(run_start), queue_(queue) {}
+
+run_queue_builder::~run_queue_builder() {
+  if (path_ == nullptr)
+    return;
+  if (!reader_->finish())
+    destroy(*path_);
+  delete path_;
+}
+
+void run_queue_builder::complete_polygon(token_position after) {
+  ++polygons_;
+  if (polygons_ == 1) {
+    after_first_ = after;
+    start_path();
+    return;
+  }
+  if (polygons_ == 2) {
+    group_.emplace(queue_);
+    ps_path* first = new ps_path;
+    group_->add_read_path(first, tokens_to_ps_path(list_, run_start_, after_first_, *first));
+  }
+  end_path();
+  start_path();
+}
+
+void run_queue_builder::start_path() {
+  path_ = new ps_path;
+  reader_.emplace(*path_);
+}
+
+void run_queue_builder::end_path() {
+  const std::optional<unusable_coordinate> bad = reader_->finish();
+  reader_.reset();
+  ps_path* path = path_;
+  path_ = nullptr;
+  group_->add_read_path(path, bad);
+}
+
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,
                                                            token_position first, token_position end,
                                                            const token& end_word,
                                                            ps_path_queue& queue, bool report,
                                                            std::ostream& console) {
-  queue = ps_path_queue{};
-  init(queue);
-  group_tally tally;
-  tally.last_line = first.line_number;
-  // Each polygon's tokens are kept as they are read, so that its path is built without reading
-  // them again. They start with the previous polygon's end word (with the group's first token
-  // for the first polygon), which is never compared itself and is passed over as a word.
-  std::vector<token> polygon;
+  group_queue_builder builder(queue);
+  std::int32_t last_line = first.line_number;
+  // Each polygon's path is built as its tokens are read. A polygon's tokens start with the
+  // previous polygon's end word (with the group's first token for the first polygon); the first
+  // token is never compared with the end word. The path of the tokens after the last end word is
+  // released unused.
+  ps_path* path = new ps_path;
+  std::optional<path_reader> reader(std::in_place, *path);
   token t;
   token_position at = first;
   if (at < end && list.next_token(at, t)) {
-    tally.last_line = t.line_number;
-    polygon.push_back(t);
+    last_line = t.line_number;
+    reader->take(t);
   }
   if (report)
-    console << " lines " << right_aligned(tally.last_line, 8) << " ... " << show_now;
+    group_queue_builder::report_start(last_line, console);
 
-  while (at < end && list.next_token(at, t)) {
-    tally.last_line = t.line_number;
-    polygon.push_back(t);
+  while (!builder.unusable() && at < end && list.next_token(at, t)) {
+    last_line = t.line_number;
+    reader->take(t);
     if (!tok_eq_tok(t, end_word))
       continue;
-    if (std::optional<unusable_coordinate> bad = add_polygon(polygon, queue, tally)) {
-      destroy(queue);
-      init(queue);
-      if (report)
-        console << "copied unchanged (unusable coordinate '" << bad->text << "' on line "
-                << bad->line_number << ")" << nl << show_now;
-      return bad;
-    }
-    polygon.assign(1, t);
+    builder.add_read_path(path, reader->finish());
+    path = new ps_path;
+    reader.emplace(*path);
+    reader->take(t);
   }
+  if (!reader->finish())
+    destroy(*path);
+  delete path;
 
   if (report)
-    console << right_aligned(tally.last_line, 8) << " ; " << right_aligned(tally.points, 12)
-            << " points in " << right_aligned(tally.paths, 7) << " paths." << nl << show_now;
-  return std::nullopt;
+    builder.report_end(last_line, console);
+  return builder.unusable();
 }
 
 }  // namespace tilefuse

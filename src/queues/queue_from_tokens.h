@@ -1,6 +1,7 @@
 // Building the queue of a polygon group from the group's tokens.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 #include <optional>
 
@@ -10,6 +11,71 @@
 #include "tokens/token_list.h"
 
 namespace tilefuse {
+
+// Builds a group's queue path by path, in file order. Each path is counted and cleaned, and kept
+// when it has 3 points or more. The first unusable coordinate empties the queue (left
+// initialised) and is kept; later paths are then released.
+class group_queue_builder {
+ public:
+  // Resets `queue`'s six pointers and initialises it: a list it held before is not released.
+  explicit group_queue_builder(ps_path_queue& queue);
+
+  // Takes `path` (made with new) as tokens_to_ps_path or path_reader left it, `bad` being what
+  // they gave.
+  void add_read_path(ps_path* path, const std::optional<unusable_coordinate>& bad);
+
+  const std::optional<unusable_coordinate>& unusable() const { return unusable_; }
+
+  // Continues the console line with " lines ", the group's first line and " ... ".
+  static void report_start(std::int32_t first_line, std::ostream& console);
+  // Ends it with the group's last line and the tallies of points and polygons read (dropped
+  // ones included), or says that the group is copied unchanged because of its unusable
+  // coordinate.
+  void report_end(std::int32_t last_line, std::ostream& console) const;
+
+ private:
+  ps_path_queue& queue_;
+  std::optional<unusable_coordinate> unusable_;
+  std::int64_t points_ = 0;
+  std::int64_t paths_ = 0;
+};
+
+// Builds the queue of a run of polygons while a walk reads the run once: it is handed every token
+// of the run in list order and told where each polygon ends. The run becomes a group with its
+// second polygon; only then is the first one read again from the list, so that a lone polygon
+// builds no path. Every later polygon's path is built from the tokens as they come.
+class run_queue_builder {
+ public:
+  // The run begins at `run_start` of `list`; `queue` is set up once the run is a group.
+  run_queue_builder(const token_list& list, token_position run_start, ps_path_queue& queue);
+  run_queue_builder(const run_queue_builder&) = delete;
+  run_queue_builder& operator=(const run_queue_builder&) = delete;
+  ~run_queue_builder();  // releases the path of a polygon not completed
+
+  // The run's next token.
+  void take(const token& t) {
+    if (reader_)
+      reader_->take(t);
+  }
+  // The polygon whose last token was the one taken last is complete; `after` is its successor.
+  void complete_polygon(token_position after);
+
+  // Set once the run has two polygons: the group's queue so far.
+  const group_queue_builder* group() const { return group_ ? &*group_ : nullptr; }
+
+ private:
+  void start_path();
+  void end_path();
+
+  const token_list& list_;
+  const token_position run_start_;
+  ps_path_queue& queue_;
+  std::int32_t polygons_ = 0;
+  token_position after_first_;  // after the run's first polygon
+  std::optional<group_queue_builder> group_;
+  ps_path* path_ = nullptr;  // of the polygon being read, once the first is complete
+  std::optional<path_reader> reader_;
+};
 
 // Cuts the group [first, end) of `list` into polygons at each token equal to `end_word` (the first
 // end-polygon word) and appends one cleaned path per polygon, in file order; a polygon left with

@@ -40,10 +40,11 @@ bool spoils_the_fill(const word_meaning& m) {
 }
 
 absolute_fill_check::absolute_fill_check(const token_list& list)
-    : absolute_fill_check(list, counted_data(list)) {}
+    : list_(list), found_(find_word_definitions(list)), definitions_(*found_) {}
 
-absolute_fill_check::absolute_fill_check(const token_list& list, const counted_data& data)
-    : list_(list), definitions_(find_word_definitions(list, data)) {}
+absolute_fill_check::absolute_fill_check(const token_list& list,
+                                         const word_definitions& definitions)
+    : list_(list), definitions_(definitions) {}
 
 const word_meaning& absolute_fill_check::meaning(const token& word) {
   std::string_view text = without_trailing_spaces(word.text);

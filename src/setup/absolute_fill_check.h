@@ -1,6 +1,7 @@
 // Whether a set of drawing words fills polygons of absolute points.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -26,7 +27,8 @@ class absolute_fill_check {
  public:
   // Reads the list's definitions outside its counted data; the list must outlive the check.
   explicit absolute_fill_check(const token_list& list);
-  absolute_fill_check(const token_list& list, const counted_data& data);
+  // With the list's definitions found already (find_word_definitions), which must outlive it.
+  absolute_fill_check(const token_list& list, const word_definitions& definitions);
 
   bool refuses(const drawing_tokens& dt);
 
@@ -35,7 +37,8 @@ class absolute_fill_check {
   bool fills(const token& word);
 
   const token_list& list_;
-  word_definitions definitions_;
+  std::optional<word_definitions> found_;  // when the check finds the definitions itself
+  const word_definitions& definitions_;
   std::unordered_map<std::string_view, word_meaning> meanings_;  // each word expanded once
 };
 

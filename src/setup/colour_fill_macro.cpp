@@ -113,7 +113,11 @@ std::unordered_map<std::string_view, literal_uses> literal_uses_of(
 }  // namespace
 
 bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens& dt) {
-  const word_definitions definitions = find_word_definitions(list);
+  return end_words_only_close_and_fill(list, find_word_definitions(list), dt);
+}
+
+bool end_words_only_close_and_fill(const token_list& list, const word_definitions& definitions,
+                                   const drawing_tokens& dt) {
   auto only_closes_and_fills = [&](const token& word) {
     std::string_view text = without_trailing_spaces(word.text);
     if (!definitions.contains(text))
@@ -127,8 +131,13 @@ bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens&
 }
 
 bool end_words_may_save_the_graphics_state(const token_list& list, const drawing_tokens& dt) {
+  return end_words_may_save_the_graphics_state(list, find_word_definitions(list), dt);
+}
+
+bool end_words_may_save_the_graphics_state(const token_list& list,
+                                           const word_definitions& definitions,
+                                           const drawing_tokens& dt) {
   constexpr std::array<std::string_view, 2> saves = {"gsave", "save"};
-  const word_definitions definitions = find_word_definitions(list);
   auto may_save = [&](const token& word) {
     const word_meaning m = expand_word(without_trailing_spaces(word.text), definitions, list);
     return !m.known ||

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "setup/drawing_tokens.h"
+#include "setup/word_definitions.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -18,11 +19,16 @@ namespace tilefuse {
 // eofill alone (the fill procedure's body counts as closepath and fill). A word the file does not
 // define is taken at its role, except newpath, gsave and grestore.
 bool end_words_only_close_and_fill(const token_list& list, const drawing_tokens& dt);
+bool end_words_only_close_and_fill(const token_list& list, const word_definitions& definitions,
+                                   const drawing_tokens& dt);
 
 // Whether an end word may fill inside a graphics state of its own (its meaning holds gsave or
 // save, or is unknown): a colour it sets there is gone when it returns, so no outline drawn after
 // it can take the fill's colour.
 bool end_words_may_save_the_graphics_state(const token_list& list, const drawing_tokens& dt);
+bool end_words_may_save_the_graphics_state(const token_list& list,
+                                           const word_definitions& definitions,
+                                           const drawing_tokens& dt);
 
 // The tokens after the name in the definition
 //   {closepath false upath E1 ... Ek gsave 0 setlinewidth [] 0 setdash ustroke grestore} bind def

@@ -1,7 +1,6 @@
 #include "setup/counted_data.h"
 
 #include <algorithm>
-#include <functional>
 #include <string_view>
 
 #include "tokens/token_text.h"
@@ -42,17 +41,18 @@ bool follows_dictionary(std::string_view text, std::size_t from, std::size_t at)
   return at >= from + 2 && text.substr(at - 2, 2) == ">>";
 }
 
+// Searches with string_view::find, which looks for the word's first byte with memchr: in a
+// drawing that byte is rare, so the search runs at memchr's pace.
 class finder {
  public:
-  explicit finder(std::string_view word) : word_(word), searcher_(word.begin(), word.end()) {}
+  explicit finder(std::string_view word) : word_(word) {}
 
   // The first place from `at` on where the word ends a token's text, or npos.
   std::size_t next(std::string_view text, std::size_t at) const {
     while (at < text.size()) {
-      auto hit = std::search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), searcher_);
-      if (hit == text.end())
-        return std::string_view::npos;
-      at = static_cast<std::size_t>(hit - text.begin());
+      at = text.find(word_, at);
+      if (at == std::string_view::npos)
+        return at;
       if (text_ends_at(text, at + word_.size()))
         return at;
       ++at;
@@ -62,7 +62,6 @@ class finder {
 
  private:
   std::string_view word_;
-  std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
 };
 
 }  // namespace

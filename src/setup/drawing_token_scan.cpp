@@ -43,12 +43,19 @@ std::size_t pool(std::vector<drawing_token_set>& sets, const drawing_token_set& 
 
 drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_toks, bool verbose,
                                   std::ostream& console) {
+  const counted_data data(list);
+  return drawing_token_scan(list, data, find_word_definitions(list, data), min_sep_toks, verbose,
+                            console);
+}
+
+drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
+                                  const word_definitions& definitions, std::int32_t min_sep_toks,
+                                  bool verbose, std::ostream& console) {
   console << "Looking for polygon drawing operators..." << nl;
   if (verbose)
     console << "Possible drawing token sets:" << nl;
 
-  const counted_data data(list);
-  absolute_fill_check check(list, data);
+  absolute_fill_check check(list, definitions);
   std::vector<drawing_token_set> sets;  // in the order their first run was found
   std::vector<bool> refused;            // beside `sets`, decided when a set is first found
   std::optional<std::size_t> best;      // never a refused set

@@ -5,7 +5,9 @@
 #include <iosfwd>
 
 #include "param/fatal.h"
+#include "setup/counted_data.h"
 #include "setup/drawing_tokens.h"
+#include "setup/word_definitions.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -25,5 +27,11 @@ struct no_drawing_operators : fatal_error {
 // set is refused.
 drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_toks, bool verbose,
                                   std::ostream& console);
+
+// The same with the list's counted data and definitions found already, as a run that needs them
+// again later finds them once.
+drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
+                                  const word_definitions& definitions, std::int32_t min_sep_toks,
+                                  bool verbose, std::ostream& console);
 
 }  // namespace tilefuse

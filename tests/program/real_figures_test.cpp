@@ -151,8 +151,9 @@ const std::vector<figure_case> figure_cases = {
     // One colour for a whole triangulation: every triangle merges into one polygon.
     {"tests/figures/gmt_triangles.eps", outcome::rewritten},
     // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
-    // strokes the path first, which the frame's last grestore has left empty.
-    {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten},
+    // strokes the path first, which the frame's last grestore has left empty. The hexagons'
+    // level edges lie on the pixel grid.
+    {"tests/figures/gnuplot_hexagons.eps", outcome::rewritten, {}, true},
     {"tests/figures/gnuplot_triangles.eps", outcome::rewritten},
     // The same at half density: `0.50 PolyFill` lightens the colour the frame set, in every
     // frame written back too.
@@ -316,14 +317,16 @@ INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRepaired,
                          figure_run_name);
 
 // Figures whose polygons the file's own forms draw with end words that set the fill colour (R's
-// `p2`, pdftops' `f`, the frames of matplotlib and Inkscape, GMT's `FO`) or that only fill
-// (cairo, gl2ps): with -r the seams that anti-aliasing shows where two polygons meet must go, those
-// of merged polygons and those beside the polygons that merged with nothing alike.
+// `p2`, pdftops' `f`, the frames of matplotlib and Inkscape, gnuplot's `PolyFill` after its
+// `Density`, GMT's `FO`) or that only fill (cairo, gl2ps): with -r the seams that anti-aliasing
+// shows where two polygons meet must go, those of merged polygons and those beside the polygons
+// that merged with nothing alike.
 const std::vector<std::string> outlined_figures = {
     "r_image",       "r_image_pdf",       "r_levelplot_pdf",   "r_filled_contour",
     "r_image_cairo", "gnuplot_tiles_pdf", "gnuplot_boxes_pdf", "gnuplot_pm3d_cairo",
     "mpl_tripcolor", "mpl_pcolormesh",    "ink_tripcolor",     "ink_tripcolor_pdf",
-    "oct_pcolor",    "gmt_grdview",       "gmt_hexagons",
+    "oct_pcolor",    "gnuplot_hexagons",  "gnuplot_triangles", "gnuplot_triangles_half",
+    "gnuplot_boxes", "gmt_grdview",       "gmt_hexagons",
 };
 
 class RealFiguresMeshRemoved : public needs_ghostscript<::testing::TestWithParam<std::string>> {};
