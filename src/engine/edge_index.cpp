@@ -1,6 +1,8 @@
 #include "engine/edge_index.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace tilefuse {
@@ -8,38 +10,92 @@ namespace {
 
 constexpr std::size_t min_slots = 16;
 
+// Edges a cell holds on average when the edges are spread evenly over the region.
+constexpr std::size_t edges_per_cell = 4;
+
 // Sized exactly rather than to a power of two: the table is the engine's largest record, and
 // every page of it costs its first touch.
 std::size_t slots_for(std::size_t edges) {
   return std::max(min_slots, edges + edges / 2);
 }
 
-std::uint64_t packed(const ps_point& p) {
-  return (std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) | static_cast<std::uint32_t>(p.y);
+// Steps over a length, as a fraction of 2^64 per unit of length, rounded down: an offset in
+// [0, length) times the scale, shifted down by 64, is its step in [0, steps). Needs steps no more
+// than half the length, or 1.
+std::uint64_t scale_of(std::uint64_t steps, std::int64_t length) {
+  if (steps == 1)
+    return 0;
+  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(steps) << 64) /
+                                    static_cast<std::uint64_t>(length));
 }
 
 }  // namespace
 
 edge_index::edge_index(std::size_t edges) : slots_(slots_for(edges)) {}
 
+// The cells are about as wide as high, so that a cell holds the edges of a small patch of the
+// plane whatever the region's shape.
+edge_index::edge_index(std::size_t edges, const region& where) : edge_index(edges) {
+  const std::size_t wanted = std::min<std::size_t>(edges / edges_per_cell, std::size_t{1} << 30);
+  if (wanted < 2)
+    return;
+  x0_ = where.x_min;
+  y0_ = where.y_min;
+  width2_ = std::max<std::int64_t>(1, 2 * (where.x_max - where.x_min));
+  height2_ = std::max<std::int64_t>(1, 2 * (where.y_max - where.y_min));
+  const double cells = static_cast<double>(wanted);
+  const double aspect = static_cast<double>(width2_) / static_cast<double>(height2_);
+  const double columns = std::clamp(std::round(std::sqrt(cells * aspect)), 1.0, cells);
+  auto at_most_half = [](std::uint64_t steps, std::int64_t length) {
+    return std::clamp<std::uint64_t>(
+        steps, 1, static_cast<std::uint64_t>(std::max<std::int64_t>(1, length / 2)));
+  };
+  columns_ = at_most_half(static_cast<std::uint64_t>(columns), width2_);
+  rows_ = at_most_half(wanted / columns_, height2_);
+  cells_ = columns_ * rows_;
+  stretch_ = (std::uint64_t{1} << 32) / cells_;
+  column_scale_ = scale_of(columns_, width2_);
+  row_scale_ = scale_of(rows_, height2_);
+}
+
+// By the edge's middle, so that both directions fall in one cell; a point outside the region
+// counts as on its border.
+std::uint64_t edge_index::cell_of(const edge_keys& keys) const {
+  auto step = [](std::int64_t twice_offset, std::int64_t twice_size, std::uint64_t scale) {
+    const std::int64_t at = std::clamp<std::int64_t>(twice_offset, 0, twice_size - 1);
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(at) * scale) >> 64);
+  };
+  auto x = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key >> 32)}; };
+  auto y = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key)}; };
+  const std::uint64_t column = step(x(keys.low) + x(keys.high) - 2 * x0_, width2_, column_scale_);
+  const std::uint64_t row = step(y(keys.low) + y(keys.high) - 2 * y0_, height2_, row_scale_);
+  return row * columns_ + column;
+}
+
+// Rehashes every entry over the whole table, for good.
+void edge_index::spread_out() {
+  cells_ = 0;
+  std::vector<entry> old(slots_.size());
+  old.swap(slots_);
+  for (entry& e : old) {
+    if (e.point == nullptr)
+      continue;
+    e.hash = edge_hash(*e.point, *e.point->next);
+    std::size_t i = home(e.hash);
+    while (slots_[i].point != nullptr)
+      i = after(i);
+    slots_[i] = e;
+  }
+}
+
 // The two end points in a fixed order, so that both directions give the same value; the product
 // of the halves spreads every key bit over the result.
-std::uint32_t edge_index::edge_hash(const ps_point& p1, const ps_point& p2) {
-  std::uint64_t a = packed(p1);
-  std::uint64_t b = packed(p2);
-  if (a > b)
-    std::swap(a, b);
-  const unsigned __int128 product =
-      static_cast<unsigned __int128>(a ^ 0x9e3779b97f4a7c15u) * (b ^ 0xd6e8feb86659fd93u);
+std::uint32_t edge_index::mixed_hash(const edge_keys& keys) {
+  const unsigned __int128 product = static_cast<unsigned __int128>(keys.low ^ 0x9e3779b97f4a7c15u) *
+                                    (keys.high ^ 0xd6e8feb86659fd93u);
   const std::uint64_t folded =
       static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
   return static_cast<std::uint32_t>(folded ^ (folded >> 32));
-}
-
-bool edge_index::coincides(const ps_point& start, const ps_point& p1, const ps_point& p2) {
-  const ps_point& end = *start.next;
-  return (start.x == p1.x && start.y == p1.y && end.x == p2.x && end.y == p2.y) ||
-         (start.x == p2.x && start.y == p2.y && end.x == p1.x && end.y == p1.y);
 }
 
 void edge_index::grow() {

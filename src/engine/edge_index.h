@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "paths/ps_point.h"
@@ -16,8 +17,16 @@ namespace tilefuse {
 //
 // The index keeps pointers to points: an edge must be erased before its point is released or its
 // point's `next` changes. Open addressing with linear probing, at most 70% full; a lookup, an
-// insertion and an erasure take constant time on average. Insertion and erasure tell the caller
-// which entries of other paths coincide with the edge, so that it can keep count of shared edges.
+// insertion and an erasure take constant time on average. Insertion and erasure can tell the
+// caller which entries of other paths coincide with the edge, so that it can keep count of shared
+// edges; that costs loading those entries' points, so each also comes without it.
+//
+// The table is far larger than any cache, and a merge works on edges that lie close together in
+// the plane. Given the region the edges lie in, the index lays the table out like the plane: the
+// region is cut into cells of a few edges each, taken row by row, and each cell's edges have
+// their slots in its own stretch of the table, so that neighbouring edges share cache lines and
+// pages. Where the edges crowd into a few cells and the probe runs grow long, the index falls
+// back to spreading every edge over the whole table.
 class edge_index {
  public:
   struct entry {
@@ -26,8 +35,18 @@ class edge_index {
     std::uint32_t hash = 0;
   };
 
-  // Room for `edges` entries without growing.
+  // The box of the plane that holds every point; points outside it are still found.
+  struct region {
+    std::int64_t x_min = 0;
+    std::int64_t y_min = 0;
+    std::int64_t x_max = 0;
+    std::int64_t y_max = 0;
+  };
+
+  // Room for `edges` entries without growing, spread over the whole table.
   explicit edge_index(std::size_t edges = 0);
+  // The same, laid out like the plane over `where`.
+  edge_index(std::size_t edges, const region& where);
 
   // A hint that the edge from `point` is about to be inserted, erased or looked up: the table is
   // larger than any cache, and loading its slots ahead lets the misses overlap.
@@ -43,6 +62,8 @@ class edge_index {
       grow();
     place(entry_of(point, path), coinciding);
     ++count_;
+    if (cells_ != 0 && probes_ > crowded_probes * inserted_ + slack_probes)
+      spread_out();
   }
 
   // Needs the entry of `point` to be present, with point->next as it was at insertion; calls
@@ -50,33 +71,122 @@ class edge_index {
   template <typename Coinciding>
   void erase(const ps_point* point, Coinciding&& coinciding);
 
+  // The slot of the entry of `point`, with point->next as it was at insertion.
+  std::size_t slot_of(const ps_point* point) const {
+    std::size_t i = home(edge_hash(*point, *point->next));
+    while (slots_[i].point != point)
+      i = after(i);
+    return i;
+  }
+
+  // Gives the entry in `slot` to `path`, named by `start`: for a ring about to be turned round,
+  // the entry's point->next, whose `next` will be that point. Another entry can come to be named
+  // by a point that still names its own, so the slots of a ring are all found before any is
+  // handed over.
+  void hand_over(std::size_t slot, std::uint32_t path, ps_point* start) {
+    slots_[slot].path = path;
+    slots_[slot].point = start;
+  }
+
+  // The same without looking for coinciding entries, which would load their points.
+  void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
+  void erase(const ps_point* point) { erase(point, untold{}); }
+
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
   void for_each_coinciding(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
+    for_each_hashed_alike(p1, p2, [&](const entry& e) {
+      if (lies_on(e, p1, p2))
+        visit(e);
+    });
+  }
+
+  // Calls visit(entry) for every entry whose hash is that of the edge from p1 to p2: every entry
+  // on the edge, and rarely one that is not, which lies_on tells apart. Telling them apart loads
+  // the entry's points, which a caller can spare for the entries it has no use for.
+  template <typename Visit>
+  void for_each_hashed_alike(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
     const std::uint32_t h = edge_hash(p1, p2);
     for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
-      const entry& e = slots_[i];
-      if (e.hash == h && coincides(*e.point, p1, p2))
-        visit(e);
+      if (slots_[i].hash == h)
+        visit(slots_[i]);
     }
+  }
+
+  static bool lies_on(const entry& e, const ps_point& p1, const ps_point& p2) {
+    return keys_of(*e.point, *e.point->next) == keys_of(p1, p2);
+  }
+
+  // Whether the edge from `point` is in the index. An indexed point's `next` is as it was at
+  // insertion, so its entry lies in the run of the edge it now starts.
+  bool contains(const ps_point* point) const {
+    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
+         i = after(i)) {
+      if (slots_[i].point == point)
+        return true;
+    }
+    return false;
   }
 
   std::size_t size() const { return count_; }
 
+  // False once crowded edges have made the index spread them over the whole table.
+  bool laid_out_like_the_plane() const { return cells_ != 0; }
+
  private:
-  static entry entry_of(ps_point* point, std::uint32_t path) {
-    return entry{point, path, edge_hash(*point, *point->next)};
+  struct untold {
+    void operator()(const entry&, const entry&) const {}
+  };
+  template <typename Coinciding>
+  static constexpr bool told = !std::is_same_v<std::remove_cvref_t<Coinciding>, untold>;
+
+  // The edge's end points' keys, the lesser first: the same for both directions.
+  struct edge_keys {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    bool operator==(const edge_keys&) const = default;
+  };
+
+  // Probe steps per insertion, on average, beyond which the cells are too crowded.
+  static constexpr std::uint64_t crowded_probes = 12;
+  static constexpr std::uint64_t slack_probes = 4096;
+
+  entry entry_of(ps_point* point, std::uint32_t path) const {
+    const edge_keys keys = keys_of(*point, *point->next);
+    return entry{point, path, edge_hash(keys)};
   }
-  static std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2);
-  static bool coincides(const ps_point& start, const ps_point& p1, const ps_point& p2);
+  // Orders the slots: the edge's cell picks its stretch of the table, a hash of its end points the
+  // place within it.
+  std::uint32_t edge_hash(const edge_keys& keys) const {
+    const std::uint32_t mixed = mixed_hash(keys);
+    if (cells_ == 0)
+      return mixed;
+    return static_cast<std::uint32_t>(cell_of(keys) * stretch_ + ((mixed * stretch_) >> 32));
+  }
+  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
+    return edge_hash(keys_of(p1, p2));
+  }
+  static std::uint32_t mixed_hash(const edge_keys& keys);
+  std::uint64_t cell_of(const edge_keys& keys) const;
+  void spread_out();
+  static std::uint64_t packed(const ps_point& p) {
+    return (std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) | static_cast<std::uint32_t>(p.y);
+  }
+  static edge_keys keys_of(const ps_point& p1, const ps_point& p2) {
+    const std::uint64_t a = packed(p1);
+    const std::uint64_t b = packed(p2);
+    return a < b ? edge_keys{a, b} : edge_keys{b, a};
+  }
   static bool on_one_edge(const entry& a, const entry& b) {
-    return a.hash == b.hash && coincides(*a.point, *b.point, *b.point->next);
+    return a.hash == b.hash &&
+           keys_of(*a.point, *a.point->next) == keys_of(*b.point, *b.point->next);
   }
   // The slot where the run of a hash begins: the hash scaled to the table's size.
   std::size_t home(std::uint32_t hash) const {
     return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
   }
   std::size_t after(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+
   void shift_back_into(std::size_t gap);
   void grow();
 
@@ -86,15 +196,34 @@ class edge_index {
   void place(const entry& e, Coinciding&& coinciding) {
     std::size_t i = home(e.hash);
     for (; slots_[i].point != nullptr; i = after(i)) {
-      const entry& other = slots_[i];
-      if (other.path != e.path && on_one_edge(other, e))
-        coinciding(e, other);
+      ++probes_;
+      if constexpr (told<Coinciding>) {
+        const entry& other = slots_[i];
+        if (other.path != e.path && on_one_edge(other, e))
+          coinciding(e, other);
+      }
     }
     slots_[i] = e;
+    ++inserted_;
   }
 
   std::vector<entry> slots_;
   std::size_t count_ = 0;
+  // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
+  // column, and its hashes run from its number times stretch_.
+  std::int64_t x0_ = 0;
+  std::int64_t y0_ = 0;
+  std::int64_t width2_ = 1;  // twice the region's width and height, at least 1
+  std::int64_t height2_ = 1;
+  std::uint64_t columns_ = 1;
+  std::uint64_t rows_ = 1;
+  std::uint64_t cells_ = 0;
+  std::uint64_t stretch_ = 0;
+  std::uint64_t column_scale_ = 0;  // see cell_of
+  std::uint64_t row_scale_ = 0;
+  // Probe steps of insertions, and insertions, while laid out like the plane.
+  std::uint64_t probes_ = 0;
+  std::uint64_t inserted_ = 0;
 };
 
 template <typename Coinciding>
@@ -104,11 +233,13 @@ void edge_index::erase(const ps_point* point, Coinciding&& coinciding) {
   while (slots_[gap].point != point)
     gap = after(gap);
   // Every entry on the edge lies in the run from its home to the next free slot.
-  const entry& erased = slots_[gap];
-  for (std::size_t i = first; slots_[i].point != nullptr; i = after(i)) {
-    const entry& other = slots_[i];
-    if (other.path != erased.path && on_one_edge(other, erased))
-      coinciding(erased, other);
+  if constexpr (told<Coinciding>) {
+    const entry& erased = slots_[gap];
+    for (std::size_t i = first; slots_[i].point != nullptr; i = after(i)) {
+      const entry& other = slots_[i];
+      if (other.path != erased.path && on_one_edge(other, erased))
+        coinciding(erased, other);
+    }
   }
   shift_back_into(gap);
   --count_;

@@ -54,9 +54,18 @@ struct edge_set {
 // round the end of the table. Through growth and rounds of erasures, every lookup
 // finds exactly the edges that a scan finds, and the coinciding entries reported on insertion and
 // erasure keep a true count of the edges each path shares with others.
+// The tables laid out like the plane: over the points' own box, over a box that leaves most of
+// them outside, over one far larger than they need, and over a box of no area.
+const edge_index::region layouts[] = {
+    {-1, 0, 4, 5000000},
+    {0, 1000000, 1, 2000000},
+    {-1000000000, -1000000000, 1000000000, 1000000000},
+    {0, 0, 0, 0},
+};
+
 TEST(EdgeIndex, FindsEveryCoincidingEdgeAndReportsThemOnInsertionAndErasure) {
   std::mt19937_64 rng(11);
-  for (int table = 0; table < 200; ++table) {
+  for (int table = 0; table < 1000; ++table) {
     const std::size_t n = 10 + rng() % 150;
     const int spread = 2 + static_cast<int>(rng() % 5);
     edge_set set;
@@ -74,7 +83,9 @@ TEST(EdgeIndex, FindsEveryCoincidingEdgeAndReportsThemOnInsertionAndErasure) {
         shared[b.path] += change;
       };
     };
-    edge_index index;  // starts small, so the insertions grow it
+    // Small tables, so that the insertions grow them; every fifth spread over the whole table.
+    const int layout = table % 5;
+    edge_index index = layout == 4 ? edge_index() : edge_index(8 + n / 8, layouts[layout]);
     for (std::size_t i = 0; i < n; ++i)
       index.insert(&set.points[i], edge_set::path(i), count(1));
 
@@ -96,12 +107,40 @@ TEST(EdgeIndex, FindsEveryCoincidingEdgeAndReportsThemOnInsertionAndErasure) {
           found.push_back(at);
         });
         std::sort(found.begin(), found.end());
-        ASSERT_EQ(found, set.scanned(p1, *p1.next)) << "table " << table;
+        ASSERT_EQ(found, set.scanned(p1, *p1.next)) << "table " << table << " layout " << layout;
       }
-      ASSERT_EQ(shared, set.shared_by_scan()) << "table " << table;
+      ASSERT_EQ(shared, set.shared_by_scan()) << "table " << table << " layout " << layout;
     }
     EXPECT_EQ(index.size(),
               static_cast<std::size_t>(std::count(set.present.begin(), set.present.end(), true)));
+  }
+}
+
+// Edges spread evenly keep the plane's layout; edges crowded into one cell of it make the
+// probe runs long, and the index spreads them over the whole table, still finding every one.
+TEST(EdgeIndex, KeepsThePlanesLayoutUnlessTheEdgesCrowdIntoFewCells) {
+  constexpr std::int32_t side = 120;
+  for (const bool crowded : {false, true}) {
+    std::vector<ps_point> points(side * side);
+    for (std::int32_t i = 0; i < side * side; ++i) {
+      // Crowded: every edge within a few keys of the origin, in a region a million keys wide.
+      const std::int32_t step = crowded ? 1 : 8000;
+      points[i].x = (i % side) * step;
+      points[i].y = (i / side) * step;
+      points[i].next = &points[(i + 1) % points.size()];
+    }
+    edge_index index(points.size(), {0, 0, 1000000, 1000000});
+    for (std::size_t i = 0; i < points.size(); ++i)
+      index.insert(&points[i], 0, [](const edge_index::entry&, const edge_index::entry&) {});
+    EXPECT_EQ(index.laid_out_like_the_plane(), !crowded);
+    for (const ps_point& p : points) {
+      std::size_t found = 0;
+      index.for_each_coinciding(p, *p.next, [&](const edge_index::entry& e) {
+        EXPECT_TRUE(e.point == &p || on_one_edge(*e.point, p, *p.next));
+        ++found;
+      });
+      EXPECT_EQ(found, 1u) << "crowded " << crowded;
+    }
   }
 }
 

@@ -345,6 +345,88 @@ TEST(EngineDifferential, TheIndexedEngineLeavesWhatTheLinearSearchLeaves) {
   EXPECT_EQ(ps_point::in_use(), points_before);
 }
 
+std::string cell_text(int x, int y) {
+  const std::string x0 = std::to_string(x), x1 = std::to_string(x + 1);
+  const std::string y0 = std::to_string(y), y1 = std::to_string(y + 1);
+  return x0 + ' ' + y0 + " m " + x1 + ' ' + y0 + " l " + x1 + ' ' + y1 + " l " + x0 + ' ' + y1 +
+         " l";
+}
+
+// One long ring taking its neighbours one at a time, each merge changing a few of its edges and
+// the clean-up dropping the points of the straightened joints: a bar with a row of cells along
+// it and wide cells on their joints, and a spiral of cells around a hole, both in drawing order and
+// reversed.
+TEST(EngineDifferential, ALongRingGrowingOneNeighbourAtATimeAgrees) {
+  std::vector<std::string> comb = {"0 0 m 200 0 l 200 1 l 0 1 l"};
+  for (int i = 0; i < 200; i += 1 + i % 3)
+    comb.push_back(cell_text(i, 1));
+  // Over each pair of cells a wide one, on the edge that the pair's joint leaves once cleaned.
+  for (int i = 0; i < 200; i += 3)
+    comb.push_back(std::to_string(i) + " 2 m " + std::to_string(i + 2) + " 2 l " +
+                   std::to_string(i + 2) + " 3 l " + std::to_string(i) + " 3 l");
+  std::vector<std::string> spiral;
+  int x = 0, y = 0, dx = 1, dy = 0, run = 2;
+  for (int leg = 0; leg < 40; ++leg, run += leg % 2) {
+    for (int k = 0; k < run; ++k, x += dx, y += dy)
+      spiral.push_back(cell_text(x, y));
+    const int turned = -dy;
+    dy = dx;
+    dx = turned;
+  }
+  for (std::vector<std::string> group : {comb, spiral}) {
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      if (reversed == 1)
+        std::reverse(group.begin(), group.end());
+      for (const std::int32_t m : {0, 8}) {
+        const engine_result indexed = run_engine(v3_process, group, m);
+        EXPECT_EQ(indexed, run_engine(reference::v3_process, group, m))
+            << group.size() << " polygons, m " << m << (reversed == 1 ? ", reversed" : "");
+        EXPECT_LT(paths_in(indexed), group.size());
+      }
+    }
+  }
+}
+
+// Two cells side by side join into a bar whose clean-up makes its top edge anew; the house on it
+// (five points) shared no edge before and finds the bar only through that new edge, when its own
+// stratum is worked. Also turned round and with the cells' order
+// swapped.
+TEST(EngineDifferential, AnEdgeMadeByACleanUpIsFoundByAPathThatSharedNone) {
+  const std::vector<std::string> cells = {cell_text(0, 0), cell_text(1, 0)};
+  const std::vector<std::string> wide = {"0 1 m 2 1 l 2 2 l 1 3 l 0 2 l",
+                                         "0 2 m 1 3 l 2 2 l 2 1 l 0 1 l"};
+  for (const std::string& w : wide) {
+    for (int swapped = 0; swapped < 2; ++swapped) {
+      std::vector<std::string> group = {cells[swapped], cells[1 - swapped], w};
+      const engine_result indexed = run_engine(v3_process, group, 0);
+      EXPECT_EQ(indexed, run_engine(reference::v3_process, group, 0)) << w << ", " << swapped;
+      EXPECT_EQ(paths_in(indexed), 1u) << w << ", " << swapped;
+    }
+  }
+}
+
+// The edge index lays its table out by the group's box: a dense block of cells with one cell far
+// off crowds the block into a corner of the layout, which the index then gives up for a plain
+// hash; the block alone keeps it. Both agree with the linear search, in either order.
+TEST(EngineDifferential, ABlockFarFromAnOutlierAgrees) {
+  std::vector<std::string> block;
+  for (int j = 0; j < 40; ++j)
+    for (int i = 0; i < 40; ++i)
+      block.push_back(cell_text(i, j));
+  std::vector<std::string> with_outlier = block;
+  with_outlier.push_back(cell_text(1000000, 1000000));
+  for (std::vector<std::string> group : {block, with_outlier}) {
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      if (reversed == 1)
+        std::reverse(group.begin(), group.end());
+      const engine_result indexed = run_engine(v3_process, group, 0);
+      EXPECT_EQ(indexed, run_engine(reference::v3_process, group, 0))
+          << group.size() << " polygons" << (reversed == 1 ? ", reversed" : "");
+      EXPECT_EQ(paths_in(indexed), group.size() - block.size() + 1);
+    }
+  }
+}
+
 // A group far above 100 mergers writes progress lines with counts; a collapse stops both alike.
 TEST(EngineDifferential, ProgressCountsAndACollapseAgree) {
   std::vector<std::string> big;

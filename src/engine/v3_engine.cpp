@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/edge_index.h"
@@ -36,10 +37,14 @@ struct path_record {
   ps_path_queue* queue = nullptr;  // null while the path is in hand
   std::uint32_t before = none;     // the paths before and after it in its queue
   std::uint32_t after = none;
-  std::uint32_t position = 0;       // grows with every append, so it orders each queue
-  std::int32_t shared = 0;          // pairs of its edges and other paths' edges that coincide
+  std::uint32_t position = 0;  // grows with every append, so it orders each queue
+  // Pairs of its edges and other paths' edges that coincide, or more: exact until a merge (see
+  // merge_with), and never too low.
+  std::int32_t shared = 0;
   std::uint32_t search = 0;         // the last search that took it as a candidate
-  std::int8_t side = side_unknown;  // sign of its area; kept until its ring changes
+  std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
+  std::int8_t side = side_unknown;  // sign of its area, once `area` is known
+  __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
 
 // A path that shares an edge with the path in hand, and the first edge of pp that it shares.
@@ -56,9 +61,16 @@ struct queue_ends {
   std::uint32_t last = none;
 };
 
-std::int8_t side_of(const ps_path& path) {
-  const __int128 area = twice_signed_area(path);
+std::int8_t sign_of(__int128 area) {
   return static_cast<std::int8_t>((area > 0) - (area < 0));
+}
+
+// The area is worked out once a ring is first tested and then carried through its merges.
+void know_side(path_record& r) {
+  if (r.side != side_unknown)
+    return;
+  r.area = twice_signed_area(*r.path);
+  r.side = sign_of(r.area);
 }
 
 bool same_point(const ps_point& p, const ps_point& q) {
@@ -119,11 +131,13 @@ class v3_engine {
   void link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e);
   void append(ps_path_queue& queue);
   ps_path* unlink(std::uint32_t id);
-  void count_shared(const edge_index::entry& a, const edge_index::entry& b, int change);
+  void count_shared(const edge_index::entry& a, const edge_index::entry& b);
   void prefetch_edges(const ps_path& path) const;
   void index_edges(ps_path& path, std::uint32_t id);
-  void unindex_edges(const ps_path& path);
+  void index_edge(ps_point* point);
+  void clean_up_joined_ring();
   void merge_with(std::uint32_t partner, bool opposite);
+  static void join_areas(path_record& joined, const path_record& partner, bool opposite);
   [[noreturn]] void collapse();
 
   ps_path_queue& q;
@@ -144,6 +158,9 @@ class v3_engine {
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
+  std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
+  std::vector<const ps_point*> released;  // points the clean-up released
+  std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -152,18 +169,25 @@ void v3_engine::index_chain() {
   const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
+  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   std::int32_t k = 3;
   for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
+    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
+      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
+      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
+      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
+      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
+    }
   }
   records.reserve(paths);
-  edges = edge_index(points);
+  edges = paths == 0 ? edge_index() : edge_index(points, where);
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends[s];
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      records.push_back(path_record{.path = p});
+      records.push_back(path_record{.path = p, .n_points = p->n_points});
       link_last(static_cast<std::uint32_t>(records.size() - 1), *s, e);
     }
   }
@@ -248,7 +272,7 @@ void v3_engine::swap_in_unmatched() {
 // unmatched queue. A path in a stratum holds that stratum's point count, one in the unmatched
 // queue the count of the stratum being worked.
 bool v3_engine::searched(const path_record& r) const {
-  const std::int32_t n = r.path->n_points;
+  const std::int32_t n = r.n_points;
   if (n != stratum_points)
     return n < stratum_points;
   return r.queue != unmatched_path_queue.get() || grown;
@@ -258,8 +282,8 @@ bool v3_engine::searched(const path_record& r) const {
 bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
   const path_record& ra = records[a];
   const path_record& rb = records[b];
-  if (ra.path->n_points != rb.path->n_points)
-    return ra.path->n_points < rb.path->n_points;
+  if (ra.n_points != rb.n_points)
+    return ra.n_points < rb.n_points;
   const bool a_unmatched = ra.queue == unmatched_path_queue.get();
   const bool b_unmatched = rb.queue == unmatched_path_queue.get();
   if (a_unmatched != b_unmatched)
@@ -279,7 +303,9 @@ void v3_engine::gather_candidates() {
   ps_point* own = pp->current;
   for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
     const std::size_t found_before = candidates.size();
-    edges.for_each_coinciding(*own, *own->next, [&](const edge_index::entry& e) {
+    // The entry's points are loaded only for a path that would become a candidate: a `several`
+    // that an entry off the edge sets only makes accepts() look for the edge itself.
+    edges.for_each_hashed_alike(*own, *own->next, [&](const edge_index::entry& e) {
       if (e.path == pp_id)
         return;
       path_record& r = records[e.path];
@@ -290,7 +316,7 @@ void v3_engine::gather_candidates() {
         }
         return;
       }
-      if (!searched(r))
+      if (!searched(r) || !edge_index::lies_on(e, *own, *own->next))
         return;
       r.search = search;
       candidates.push_back(candidate{e.path, false, own, e.point});
@@ -313,10 +339,8 @@ bool v3_engine::accepts(const candidate& c, bool& opposite) {
       start = start->next;
   }
   opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
-  if (r.side == side_unknown)
-    r.side = side_of(*r.path);
-  if (records[pp_id].side == side_unknown)
-    records[pp_id].side = side_of(*pp);
+  know_side(r);
+  know_side(records[pp_id]);
   const std::int8_t sa = records[pp_id].side;
   const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
   if (sa != 0 && sb != 0 && sa != sb)
@@ -397,9 +421,9 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
 
 // Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
 // none cannot have a partner, and its search looks nothing up.
-void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b, int change) {
-  records[a.path].shared += change;
-  records[b.path].shared += change;
+void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b) {
+  ++records[a.path].shared;
+  ++records[b.path].shared;
 }
 
 void v3_engine::prefetch_edges(const ps_path& path) const {
@@ -411,37 +435,56 @@ void v3_engine::prefetch_edges(const ps_path& path) const {
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   for_each_point_in_batches(path, edges, [this, id](ps_point* point) {
     edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b, 1);
+      count_shared(a, b);
     });
   });
 }
 
-void v3_engine::unindex_edges(const ps_path& path) {
-  for_each_point_in_batches(path, edges, [this](const ps_point* point) {
-    edges.erase(point, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b, -1);
-    });
+void v3_engine::index_edge(ps_point* point) {
+  edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
+    count_shared(a, b);
   });
 }
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
-// larger one moves up to the stratum of its count and waits its turn. Both rings leave the index
-// before the merge relinks and releases their points, and the joined ring enters it after the
-// clean-up.
+// larger one moves up to the stratum of its count and waits its turn. Only the edges the merge
+// changes leave the index: on each ring the common edge and the edge before it; the partner's
+// other edges pass to pp where they are, named by their other end if its ring turns round.
+//
+// The shared counts are kept as upper bounds from here on, which is all a search needs: an edge
+// that leaves the index or changes owner leaves the counts alone, the joined path takes the sum
+// of both counts, and only the edges the merge and its clean-up link anew are counted, against the
+// entries they meet.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
-  unindex_edges(*pp2);
-  unindex_edges(*pp);
+  // pp2's cursor starts the common edge. The edge that the merge links to P2 is the one before it,
+  // or once the ring is turned round, the one after it.
+  ps_point* const common = pp2->current;
+  ps_point* const relinked = opposite ? common->previous : common->next;
+  edges.erase(common);
+  edges.erase(relinked);
+  handed.clear();
+  for_each_point_in_batches(*pp2, edges, [&](ps_point* point) {
+    if (point != common && point != relinked)
+      handed.emplace_back(edges.slot_of(point), opposite ? point : point->next);
+  });
+  for (const auto& [slot, start] : handed)
+    edges.hand_over(slot, pp_id, start);
+  ps_point* const joint = pp->current->previous;
+  edges.erase(joint);
+  edges.erase(pp->current);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
   }
+  unindexed.assign({joint, pp2->current->previous});
   merge_postscript_paths(pp, pp2);
-  remove_superfluous_points_v2(*pp);
+  clean_up_joined_ring();
   if (pp->n_points < 3)
     collapse();
-  index_edges(*pp, pp_id);
-  records[pp_id].side = side_unknown;
+  records[pp_id].n_points = pp->n_points;
+  records[pp_id].shared += records[partner].shared;
+  join_areas(records[pp_id], records[partner], opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -451,6 +494,40 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   for (std::int32_t i = 0; i < pp->n_points - stratum_points; ++i)
     tmp_path_queue = &next_stratum(*tmp_path_queue);
   append(*tmp_path_queue);
+}
+
+// Drops the joined ring's superfluous points, taking each changed edge out of the index first;
+// then enters every edge of the ring that is not in it, counting each against those it meets.
+void v3_engine::clean_up_joined_ring() {
+  released.clear();
+  remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
+    if (edges.contains(p)) {
+      edges.erase(p);
+      unindexed.push_back(p);
+    }
+    if (edges.contains(c))
+      edges.erase(c);
+    released.push_back(c);
+  });
+  if (pp->n_points < 3)
+    return;
+  std::sort(released.begin(), released.end());
+  for (ps_point* p : unindexed) {
+    if (!std::binary_search(released.begin(), released.end(), p))
+      index_edge(p);
+  }
+}
+
+// The joined ring's edges are the two rings' edges but the common one, taken once in each
+// direction, and a dropped superfluous point spans a triangle of no area: so the joined area is
+// the sum of the two, the partner's turned round when its ring was. Exact in 128 bits.
+void v3_engine::join_areas(path_record& joined, const path_record& partner, bool opposite) {
+  if (joined.side == side_unknown || partner.side == side_unknown) {
+    joined.side = side_unknown;
+    return;
+  }
+  joined.area += opposite ? partner.area : -partner.area;
+  joined.side = sign_of(joined.area);
 }
 
 // The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps

@@ -10,6 +10,8 @@ std::int64_t l1_distance(const ps_point& a, const ps_point& b) {
   return std::abs(std::int64_t{a.x} - b.x) + std::abs(std::int64_t{a.y} - b.y);
 }
 
+}  // namespace
+
 // Differences of 32-bit keys need 33 bits, so their products need up to 66: the collinearity
 // test runs in 128 bits to stay exact.
 bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point& n) {
@@ -24,36 +26,8 @@ bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point& n) {
   return static_cast<__int128>(ay) * bx == static_cast<__int128>(by) * ax;
 }
 
-}  // namespace
-
 void remove_superfluous_points_v2(ps_path& path) {
-  ps_point* stop = path.current->previous;
-  bool reached = false;
-  for (;;) {
-    ps_point* c = path.current;
-    ps_point* p = c->previous;
-    ps_point* n = c->next;
-    if (is_superfluous(*p, *c, *n)) {
-      p->next = n;
-      n->previous = p;
-      path.current = p;
-      if (path.current == stop)
-        stop = stop->previous;
-      if (c == stop)
-        stop = nullptr;  // the walk has come round already; keep no pointer to a released point
-      delete c;
-      if (--path.n_points == 0) {
-        path.current = nullptr;
-        return;
-      }
-    } else {
-      if (reached)
-        return;
-      path.current = n;
-    }
-    if (path.current == stop)
-      reached = true;
-  }
+  remove_superfluous_points(path, [](const ps_point*, const ps_point*) {});
 }
 
 }  // namespace tilefuse

@@ -15,4 +15,44 @@ namespace tilefuse {
 // (n_points 0, `current` null). The box and `next` are left alone. Needs a non-null `current`.
 void remove_superfluous_points_v2(ps_path& path);
 
+// The same walk, calling before_removal(p, c) before the point c after p is released and p's
+// `next` moves past it.
+template <typename BeforeRemoval>
+void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal);
+
+// c, between p and n, coincides with one of them or lies on the line through them.
+bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point& n);
+
+template <typename BeforeRemoval>
+void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal) {
+  ps_point* stop = path.current->previous;
+  bool reached = false;
+  for (;;) {
+    ps_point* c = path.current;
+    ps_point* p = c->previous;
+    ps_point* n = c->next;
+    if (is_superfluous(*p, *c, *n)) {
+      before_removal(p, c);
+      p->next = n;
+      n->previous = p;
+      path.current = p;
+      if (path.current == stop)
+        stop = stop->previous;
+      if (c == stop)
+        stop = nullptr;  // the walk has come round already; keep no pointer to a released point
+      delete c;
+      if (--path.n_points == 0) {
+        path.current = nullptr;
+        return;
+      }
+    } else {
+      if (reached)
+        return;
+      path.current = n;
+    }
+    if (path.current == stop)
+      reached = true;
+  }
+}
+
 }  // namespace tilefuse
