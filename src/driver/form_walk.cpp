@@ -779,7 +779,10 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     return found->second;
   };
   // The key of the macro a group of `form` in `frame` is drawn with.
+  // The definitions in force give a macro of their own, made apart from these.
   auto add_key = [&](form_ref form, const std::optional<polygon_frame>& frame) {
+    if (is_redefining(form))
+      return;
     if (is_restoring_frame(form)) {
       if (std::optional<token> fill = restoring_frame_fill_word(list, *frame, can_outline))
         keys.insert(std::string(without_trailing_spaces(fill->text)));

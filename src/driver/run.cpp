@@ -111,17 +111,10 @@ std::vector<std::vector<token>> end_words_in_use(const token_list& list, const p
   return lists;
 }
 
-// The keys of the fill macros to write. Where gnuplot's frames may stand, only those the walk
-// draws; elsewhere the plain macro and one for each list of end words the forms give, as the
-// figures repaired so far have them.
+// The keys of the fill macros to write: those the walk draws.
 std::set<std::string, std::less<>> fill_macros_to_write(const token_list& list,
                                                         const polygon_forms& forms) {
-  if (forms.restoring_frame)
-    return fill_macros_in_use(list, forms);
-  std::set<std::string, std::less<>> keys = {""};
-  for (const std::vector<token>& words : end_words_to_outline(list, forms))
-    keys.insert(end_words_key(words));
-  return keys;
+  return fill_macros_in_use(list, forms);
 }
 
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
