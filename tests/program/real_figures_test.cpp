@@ -249,6 +249,22 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// The fill macros the run defined (those the input does not) that nothing in the output calls.
+std::vector<std::string> unused_fill_macros(const std::string& input, const std::string& output) {
+  std::vector<std::string> unused;
+  const std::regex definition("^/(sfmx*) \\{", std::regex::multiline);
+  for (std::sregex_iterator m(output.begin(), output.end(), definition), end; m != end; ++m) {
+    const std::string name = (*m)[1];
+    if (input.find("/" + name + " ") != std::string::npos)
+      continue;
+    const std::regex call("(^|[\\s{}])" + name + "($|[\\s{}])", std::regex::multiline);
+    const std::string after = output.substr(m->position() + m->length());
+    if (!std::regex_search(after, call))
+      unused.push_back(name);
+  }
+  return unused;
+}
+
 // Ghostscript crops only to the bounding box of a file that says it is EPS; GMT's and cairo's
 // PostScript do not, and would be compared on a page mostly blank. A copy that says so is
 // rendered instead.
@@ -297,6 +313,11 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   const std::string output = read_bytes(run.repaired);
   RecordProperty("repaired_bytes", std::to_string(output.size()));
   EXPECT_EQ(first_line_not_kept(input, output, groups), "");
+  // The drawing-word scan writes its macro whether or not a group calls it; the forms write only
+  // those they call.
+  if (run.console.find("drawn with the file's own procedures") != std::string::npos) {
+    EXPECT_EQ(unused_fill_macros(input, output), std::vector<std::string>{});
+  }
 
   const rendering before = render_eps(as_eps(run.input));
   const rendering after = render_eps(as_eps(run.repaired));
