@@ -779,10 +779,7 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     return found->second;
   };
   // The key of the macro a group of `form` in `frame` is drawn with.
-  // The definitions in force give a macro of their own, made apart from these.
   auto add_key = [&](form_ref form, const std::optional<polygon_frame>& frame) {
-    if (is_redefining(form))
-      return;
     if (is_restoring_frame(form)) {
       if (std::optional<token> fill = restoring_frame_fill_word(list, *frame, can_outline))
         keys.insert(std::string(without_trailing_spaces(fill->text)));
@@ -800,20 +797,14 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
   form_polygon polygon;
   token_position start = list.front();
   token t;
-  definitions_in_force words(list);
-  token_position words_at = start;
   bool after_number = false;
   while (!list.is_end(start)) {
-    while (forms.redefining && words_at < start)
-      words.run_token(words_at);
     bool found = false;
     for (form_ref form : after_number ? std::vector<form_ref>() : refs) {
       token_position at = start;
-      if (is_redefining(form)) {
-        if (words_at == start && two_redefining_polygons(list, start, form, words))
-          add_key(form, std::nullopt);
+      // The definitions in force give a macro of their own, made apart from these.
+      if (is_redefining(form))
         continue;
-      }
       std::optional<polygon_frame> frame = frame_at(list, start, form);
       if (!frame && is_framed(form))
         frame = find_lone_polygon_frame(list, start, *std::get<const framed_form*>(form));
