@@ -65,24 +65,62 @@ bool is_redefining(form_ref form) {
   return std::holds_alternative<const redefining_form*>(form);
 }
 
-// Two polygons of the redefining form at `at`, read in one trial. Each begins with a statement's
-// literal name or a number.
-bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
-                             definitions_in_force& words) {
+// Whether a polygon of the redefining form may begin at `at`: with a statement's literal name
+// or a number.
+bool may_begin_redefining_polygon(const token_list& list, token_position at) {
   token t;
-  token_position next = at;
-  if (!list.next_token(next, t) || !(is_number(t) || t.text.starts_with('/')))
+  return list.next_token(at, t) && (is_number(t) || t.text.starts_with('/'));
+}
+
+// Two polygons of the redefining form at `at`, read in one trial; `first_surround` gets what
+// stands around the first.
+bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
+                             definitions_in_force& words,
+                             polygon_surround* first_surround = nullptr) {
+  if (!may_begin_redefining_polygon(list, at))
     return false;
   form_polygon first;
   form_polygon second;
-  polygon_surround first_surround;
+  polygon_surround surround;
   polygon_surround second_surround;
   words.begin_trial();
-  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &first_surround}) &&
+  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &surround}) &&
                      read_polygon(list, at, form, second, nullptr, {&words, &second_surround}) &&
-                     same_surround(list, first, first_surround, second, second_surround);
+                     same_surround(list, first, surround, second, second_surround);
+  words.end_trial();
+  if (found && first_surround)
+    *first_surround = std::move(surround);
+  return found;
+}
+
+// One polygon of the redefining form at `at` whose fill word does what `body` says.
+bool redefining_polygon_filling_with(const token_list& list, token_position at, form_ref form,
+                                     definitions_in_force& words,
+                                     const std::vector<std::string_view>& body) {
+  if (!may_begin_redefining_polygon(list, at))
+    return false;
+  form_polygon polygon;
+  polygon_surround surround;
+  words.begin_trial();
+  const bool found = read_polygon(list, at, form, polygon, nullptr, {&words, &surround}) &&
+                     surround.fill_body == body;
   words.end_trial();
   return found;
+}
+
+// A replacement of the `index`th token of a stretch written as it came.
+struct token_replacement {
+  std::size_t index;
+  std::string_view text;
+};
+
+// The tokens in [from, to).
+std::size_t token_count(const token_list& list, token_position from, token_position to) {
+  std::size_t n = 0;
+  token t;
+  while (from < to && list.next_token(from, t))
+    ++n;
+  return n;
 }
 
 // The frame of a framed polygon at `at`, for the other forms none.
@@ -251,7 +289,10 @@ class form_walk {
       token_position here = at;
       if (is_redefining(form)) {
         // Only where the definitions in force are known: not inside a procedure.
-        if (words_at_ == at && two_redefining_polygons(list_, at, form, words_))
+        if (words_at_ == at &&
+            (two_redefining_polygons(list_, at, form, words_) ||
+             (macros_.in_force &&
+              redefining_polygon_filling_with(list_, at, form, words_, macros_.in_force->body))))
           return form;
         continue;
       }
@@ -287,6 +328,8 @@ class form_walk {
       first_polygon_.from = polygon_.from;
       first_polygon_.to = polygon_.to;
     }
+    fits_in_force_macro_ =
+        fits_in_force_macro_ && macros_.in_force && surround.fill_body == macros_.in_force->body;
     at = here;
     return true;
   }
@@ -298,6 +341,7 @@ class form_walk {
     ps_path_queue ppq;
     init(ppq);
     sources_.clear();
+    fits_in_force_macro_ = true;
     bool usable = true;
     std::int64_t points = 0;
     std::int32_t last_line = -1;
@@ -333,6 +377,12 @@ class form_walk {
     }
     console_ << " ; " << right_aligned(points, 12) << " points in " << right_aligned(polygons, 7)
              << " paths." << nl << show_now;
+    if (macros_.in_force && is_redefining(form) && !fits_in_force_macro_) {
+      console_ << "  Its word " << without_trailing_spaces(first_surround_.fill_word.text)
+               << " fills otherwise than where the outlining macro was made; the mesh is left as "
+                  "it is around its polygons."
+               << nl;
+    }
     if (ppq.n_paths >= 2) {
       stratify(ppq, false, console_);
       v3_process(ppq, m_, console_);
@@ -389,6 +439,11 @@ class form_walk {
   std::optional<std::string_view> macro_of(form_ref form) const {
     if (!macros_.remove_mesh)
       return std::nullopt;
+    if (is_redefining(form)) {
+      return macros_.in_force && fits_in_force_macro_
+                 ? std::optional<std::string_view>(macros_.in_force->name)
+                 : std::nullopt;
+    }
     if (is_restoring_frame(form)) {
       const std::optional<token> fill = frame_ ? restoring_fill_word() : std::nullopt;
       return fill ? std::optional<std::string_view>(
@@ -448,8 +503,12 @@ class form_walk {
         write_as_it_came(sources_[static_cast<std::size_t>(source)], unit);
       } else if (macro_ends > 0 && source >= 0) {
         write_with_macro(sources_[static_cast<std::size_t>(source)], macro_ends, out.end, unit);
+      } else if (is_redefining(form) && macro && source >= 0 &&
+                 !first_surround_.fill_word_in_tail) {
+        write_with_fill_word_replaced(sources_[static_cast<std::size_t>(source)], *macro_name,
+                                      unit);
       } else if (is_redefining(form)) {
-        write_in_surround(*ppq.current, out, unit);
+        write_in_surround(*ppq.current, out, unit, macro_name);
       } else {
         write_rewritten(*ppq.current, out, unit);
       }
@@ -457,8 +516,9 @@ class form_walk {
   }
 
   // With the run's first polygon's statements and end words around the points, the words after
-  // the procedure's repeat between them.
-  void write_in_surround(ps_path& path, drawing_tokens out, output_unit& unit) {
+  // the procedure's repeat between them; `macro` in place of the word that fills.
+  void write_in_surround(ps_path& path, drawing_tokens out, output_unit& unit,
+                         std::optional<std::string_view> macro = std::nullopt) {
     const polygon_surround& s = first_surround_;
     if (first_polygon_.from < s.statements_to)
       write_as_it_came({first_polygon_.from, s.statements_to}, unit);
@@ -467,16 +527,40 @@ class form_walk {
     out.further_end_words.clear();
     source_range rest{s.tail_from, s.tail_to};
     source_range after{s.points_to, first_polygon_.to};
-    source_range& first = rest.from < rest.to ? rest : after;
+    const bool rest_first = rest.from < rest.to;
+    source_range& first = rest_first ? rest : after;
+    // Where the fill word stands once the first word is taken off for the path's end.
+    std::optional<token_replacement> in_rest;
+    std::optional<token_replacement> in_after;
+    bool fill_word_first = false;
+    if (macro) {
+      const bool in_first = s.fill_word_in_tail == rest_first;
+      fill_word_first = in_first && s.fill_word_index == 0;
+      const std::size_t index = s.fill_word_index - (in_first ? 1 : 0);
+      if (!fill_word_first)
+        (s.fill_word_in_tail ? in_rest : in_after) = token_replacement{index, *macro};
+    }
     token t;
     list_.next_token(first.from, t);
     out.end = t;
-    out.end.text = without_trailing_spaces(t.text);
+    out.end.text = fill_word_first ? *macro : without_trailing_spaces(t.text);
     output(path, out, unit);
     if (rest.from < rest.to)
-      write_as_it_came(rest, unit, false);
+      write_as_it_came(rest, unit, false, std::nullopt, in_rest ? &*in_rest : nullptr);
     if (after.from < after.to)
-      write_as_it_came(after, unit);
+      write_as_it_came(after, unit, true, std::nullopt, in_after ? &*in_after : nullptr);
+  }
+
+  // A polygon that merged with nothing, as it came but for `macro` in place of its fill word
+  // among the end words, which stands as far from its end as in the run's first polygon.
+  void write_with_fill_word_replaced(const source_range& source, std::string_view macro,
+                                     output_unit& unit) {
+    const polygon_surround& s = first_surround_;
+    const std::size_t from_end =
+        token_count(list_, s.points_to, first_polygon_.to) - s.fill_word_index;
+    const token_replacement replacement{token_count(list_, source.from, source.to) - from_end,
+                                        macro};
+    write_as_it_came(source, unit, true, std::nullopt, &replacement);
   }
 
   // In the run's frame, if it has one, its fill word replaced by the frame's macro; a polygon
@@ -533,14 +617,17 @@ class form_walk {
   // The tokens with their layout, from the first text to a line end (or a space); `fill_macro`
   // in place of the frame's fill word.
   void write_as_it_came(const source_range& source, output_unit& unit, bool line_end = true,
-                        std::optional<std::string_view> fill_macro = std::nullopt) {
+                        std::optional<std::string_view> fill_macro = std::nullopt,
+                        const token_replacement* replacement = nullptr) {
     token_position at = source.from;
     token t;
     bool first = true;
-    while (at < source.to && list_.next_token(at, t)) {
+    for (std::size_t index = 0; at < source.to && list_.next_token(at, t); ++index) {
       if (first)
         t.leading_spaces = 0;
       first = false;
+      if (replacement && replacement->index == index)
+        t.text = replacement->text;
       if (fill_macro && t.kind == word_token &&
           without_trailing_spaces(t.text) == frame_fill_word_) {
         t.text = *fill_macro;
@@ -609,6 +696,7 @@ class form_walk {
   form_polygon first_polygon_;
   polygon_surround first_surround_;
   polygon_surround next_surround_;
+  bool fits_in_force_macro_ = false;  // every polygon of the run fills as its outlining macro does
 };
 
 }  // namespace
@@ -632,7 +720,8 @@ std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
       lists.push_back(std::move(words));
   };
   for (form_ref form : form_refs(forms)) {
-    if (!fill_macro_fits(form) && !is_framed(form) && !is_restoring_frame(form))
+    if (!fill_macro_fits(form) && !is_framed(form) && !is_restoring_frame(form) &&
+        !is_redefining(form))
       add(out_words(form).further_end_words);
   }
   if (!forms.framed)
@@ -651,6 +740,26 @@ std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
     at = frame->after_to;
   }
   return lists;
+}
+
+std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& list,
+                                                           const polygon_forms& forms) {
+  if (!forms.redefining)
+    return std::nullopt;
+  const form_ref form = &*forms.redefining;
+  definitions_in_force words(list);
+  token_position start = list.front();
+  token_position words_at = start;
+  token t;
+  while (!list.is_end(start)) {
+    while (words_at < start)
+      words.run_token(words_at);
+    polygon_surround surround;
+    if (words_at == start && two_redefining_polygons(list, start, form, words, &surround))
+      return in_force_fill_word{surround.fill_word, std::move(surround.fill_body)};
+    list.next_token(start, t);
+  }
+  return std::nullopt;
 }
 
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
@@ -688,20 +797,14 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
   form_polygon polygon;
   token_position start = list.front();
   token t;
-  definitions_in_force words(list);
-  token_position words_at = start;
   bool after_number = false;
   while (!list.is_end(start)) {
-    while (forms.redefining && words_at < start)
-      words.run_token(words_at);
     bool found = false;
     for (form_ref form : after_number ? std::vector<form_ref>() : refs) {
       token_position at = start;
-      if (is_redefining(form)) {
-        if (words_at == start && two_redefining_polygons(list, start, form, words))
-          add_key(form, std::nullopt);
+      // The definitions in force give a macro of their own, made apart from these.
+      if (is_redefining(form))
         continue;
-      }
       std::optional<polygon_frame> frame = frame_at(list, start, form);
       if (!frame && is_framed(form))
         frame = find_lone_polygon_frame(list, start, *std::get<const framed_form*>(form));

@@ -19,6 +19,13 @@
 
 namespace tilefuse {
 
+// For the polygons read with the words in force, `in_force`: the outlining macro that stands for
+// the word that fills them where that word does what `body` says (setup/fill_expansion.h).
+struct in_force_macro {
+  std::string_view name;
+  std::vector<std::string_view> body;
+};
+
 // The fill macros of a run with mesh removal: `plain` for the forms whose end words only fill,
 // and for end words that do more, the outlining macro of each that has one
 // (setup/colour_fill_macro.h), keyed by end_words_key; each only where the walk draws it.
@@ -26,14 +33,27 @@ struct form_fill_macros {
   bool remove_mesh = false;
   std::optional<std::string_view> plain;
   std::map<std::string, std::string_view, std::less<>> outlining;
+  std::optional<in_force_macro> in_force = std::nullopt;
 };
+
+// The word that fills the first run of polygons read with the words in force, and what it does
+// there, if it can be written out.
+struct in_force_fill_word {
+  token word;
+  std::optional<std::vector<std::string_view>> body;
+};
+
+// The fill word of the first run of the redefining form from list.front() on; none without one.
+std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& list,
+                                                           const polygon_forms& forms);
 
 // The end words' texts without their trailing spaces, joined by single spaces.
 std::string end_words_key(std::span<const token> words);
 
 // The end words after the closepath word that would need an outlining macro, each list once: the
 // further end words of each form whose end words do more than fill, and the fill word of each
-// frame that the framed form finds from list.front() on.
+// frame that the framed form finds from list.front() on. Not those of the redefining form, which
+// has its own (first_in_force_fill_word).
 std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
                                                      const polygon_forms& forms);
 
@@ -53,7 +73,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms);
 // polygon that merged with nothing as it came. With mesh removal, every polygon of a group whose
 // end words have a macro is written with the words, the macro's name in place of the closepath
 // word and, for an outlining macro, of the further end words (in a frame: in place of its fill
-// word). Every other token is written unchanged. Prints one "Group" line per group. Returns the
+// word); for the redefining form, `in_force` in place of the word that fills, in groups whose
+// every polygon's fill word does what its body says, a polygon alone being such a group too.
+// Every other token is written unchanged. Prints one "Group" line per group. Returns the
 // polygons of its groups, as read and as written.
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,

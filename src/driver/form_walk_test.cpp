@@ -64,6 +64,10 @@ std::string sp_squares(std::initializer_list<int> xs, const std::string& before 
   return text;
 }
 
+// With -r: the outlining macro for what GMT's FO does, "fs os" being "V fc F U" and "N".
+const std::vector<std::string_view> gmt_fill = {"gsave", "fc", "fill", "grestore", "os"};
+const form_fill_macros gmt_macros = {true, "sfm", {}, in_force_macro{"sfmx", gmt_fill}};
+
 struct walk_case {
   std::string name;
   std::string prologue;
@@ -309,6 +313,28 @@ const std::vector<walk_case> walk_cases = {
     {"gmt_end_word_leaves_a_number", gmt_words,
      "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10}),
      "{1 0 0 C} FS /O0 {/os {N 1} def}! O0\n" + sp_squares({0, 10})},
+    // With -r the word that fills, FO, gives way to the outlining macro made for what it does
+    // there: inside SP (the merged polygon ends with SP's FO) and after it; a polygon alone is
+    // outlined too, as it came where the fill word stands after its points.
+    {"gmt_macro_in_place_of_the_procedure_fill", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0, 10, 20}) + "{0 0 1 C} FS\n" + sp_squares({40}),
+     "{1 0 0 C} FS\n 30 0 M\n30 10 L 0 10 L 0 0 L \nsfmx\n{0 0 1 C} FS\n 50 10 M\n40 10 L 40 0 L "
+     "50 0 L \nsfmx\n",
+     gmt_macros},
+    {"gmt_macro_in_place_of_the_end_word", gmt_words,
+     "{1 0 0 C} FS\n" + sp_squares({0, 10}, "/FO {P}!\n", "/FO {fs os}!\nFO\n") + "{0 0 1 C} FS\n" +
+         sp_squares({40}, "/FO {P}!\n", "/FO {fs os}!\nFO\n"),
+     "{1 0 0 C} FS\n /FO {P}!\n20 0 M\n20 10 L 0 10 L 0 0 L \nFO\n/FO {fs os}!\nsfmx\n"
+     "{0 0 1 C} FS\n /FO {P}!\n-10 0 0 10 10 0 3 40 0 SP\n/FO {fs os}!\nsfmx\n",
+     gmt_macros},
+    // Where FO does otherwise than the macro was made for, the polygons keep it, and their mesh;
+    // what os does is looked up as the macro runs, so another os is no matter.
+    {"gmt_macro_made_for_other_words", gmt_words,
+     "{1 0 0 C} FS /FO {V fs U os}!\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS /FO {V fs U os}!\n 20 0 M\n20 10 L 0 10 L 0 0 L \nFO\n", gmt_macros},
+    {"gmt_macro_with_another_os", gmt_words,
+     "{1 0 0 C} FS /O0 {/os {N N} def}! O0\n" + sp_squares({0, 10}),
+     "{1 0 0 C} FS /O0 {/os {N N} def}! O0\n 20 0 M\n20 10 L 0 10 L 0 0 L \nsfmx\n", gmt_macros},
     // Counted data is copied as it stands.
     {"counted_data", cairo_words, "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n",
      "<</Length 40>>stream\n0 0 1 1 re f 1 0 1 1 re f\nendstream\n"},

@@ -55,6 +55,32 @@ void set_up_fill_macro(const token_list& list, const word_definitions& definitio
     out_dt.further_end_words.clear();
 }
 
+// What the word that fills the first run of polygons read with the words in force does there,
+// for their outlining macro; none, said on the console, where it cannot be written out.
+std::optional<std::vector<std::string_view>> in_force_fill_body(const token_list& list,
+                                                                const polygon_forms& forms,
+                                                                std::ostream& console) {
+  std::optional<in_force_fill_word> fill = first_in_force_fill_word(list, forms);
+  if (!fill)
+    return std::nullopt;
+  if (!fill->body) {
+    console << "The word " << without_trailing_spaces(fill->word.text)
+            << " that fills the polygons drawn with the words in force is not defined plainly "
+               "enough to outline its fill; the mesh is left as it is around their polygons."
+            << nl;
+  }
+  // A word of the program's own names in the body might be the macro itself.
+  if (fill->body &&
+      std::ranges::any_of(*fill->body, [](std::string_view w) { return w.starts_with("sfm"); })) {
+    console << "The word " << without_trailing_spaces(fill->word.text)
+            << " that fills the polygons drawn with the words in force calls a word named like "
+               "the program's fill macros; the mesh is left as it is around their polygons."
+            << nl;
+    return std::nullopt;
+  }
+  return std::move(fill->body);
+}
+
 // A list of end words for each key of an outlining macro to write: those that the forms give,
 // then the others (a gnuplot frame's fill word) read from the keys, whose texts they view.
 std::vector<std::vector<token>> end_words_in_use(const token_list& list, const polygon_forms& forms,
@@ -85,17 +111,10 @@ std::vector<std::vector<token>> end_words_in_use(const token_list& list, const p
   return lists;
 }
 
-// The keys of the fill macros to write. Where gnuplot's frames may stand, only those the walk
-// draws; elsewhere the plain macro and one for each list of end words the forms give, as the
-// figures repaired so far have them.
+// The keys of the fill macros to write: those the walk draws.
 std::set<std::string, std::less<>> fill_macros_to_write(const token_list& list,
                                                         const polygon_forms& forms) {
-  if (forms.restoring_frame)
-    return fill_macros_in_use(list, forms);
-  std::set<std::string, std::less<>> keys = {""};
-  for (const std::vector<token>& words : end_words_to_outline(list, forms))
-    keys.insert(end_words_key(words));
-  return keys;
+  return fill_macros_in_use(list, forms);
 }
 
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
@@ -125,11 +144,19 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
     next_candidate = definitions.back().candidate + 1;
     keys.push_back(end_words_key(words));
   }
+  std::optional<std::vector<std::string_view>> in_force_body =
+      in_force_fill_body(list, forms, console);
+  if (in_force_body) {
+    definitions.push_back(sfm_setup(list, in_force_outlining_chain(*in_force_body), verbose,
+                                    console, next_candidate));
+  }
   token_position next = list.front();
   for (std::size_t i = 0; i < definitions.size(); ++i) {
     sfm_result& d = definitions[i];
     const std::string_view name = d.sfm_macro.front().text.substr(1);
-    if (keys[i].empty())
+    if (i == keys.size())
+      macros.in_force = in_force_macro{name, std::move(*in_force_body)};
+    else if (keys[i].empty())
       macros.plain = name;
     else
       macros.outlining.emplace(keys[i], name);

@@ -39,6 +39,35 @@ token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_
   return t;
 }
 
+bool read_relative_points(const token_list& list, token_position& at, const token& rlineto,
+                          const token& x0, const token& y0, form_polygon& polygon) {
+  polygon.coordinates.push_back(x0);
+  polygon.coordinates.push_back(y0);
+  std::optional<exact_decimal> px = read_exact_decimal(x0.text);
+  std::optional<exact_decimal> py = read_exact_decimal(y0.text);
+  token_position here = at;
+  token_position end = here;
+  std::size_t n_points = 1;
+  token x;
+  token y;
+  token t;
+  while (read_point(list, here, rlineto, x, y, t)) {
+    end = here;
+    ++n_points;
+    polygon.last_line = t.line_number;
+    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
+    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
+    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
+    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
+    polygon.coordinates.push_back(computed_coordinate(px, x.line_number, polygon));
+    polygon.coordinates.push_back(computed_coordinate(py, x.line_number, polygon));
+  }
+  if (n_points < 3)
+    return false;
+  at = end;
+  return true;
+}
+
 namespace {
 
 // The coordinate that `sum` gives for `operands`: the operand's own token when it is one
@@ -149,32 +178,13 @@ bool read_form_polygon(const token_list& list, token_position& at, const relativ
   if (form.newpath.has_text() && tok_eq_tok(x, form.newpath) && !list.next_token(here, x))
     return false;
   if (!is_number(x) || !list.next_token(here, y) || !is_number(y) || !list.next_token(here, t) ||
-      !tok_eq_tok(t, form.moveto))
+      !tok_eq_tok(t, form.moveto) || !read_relative_points(list, here, form.rlineto, x, y, polygon))
     return false;
-  polygon.coordinates.push_back(x);
-  polygon.coordinates.push_back(y);
-  std::optional<exact_decimal> px = read_exact_decimal(x.text);
-  std::optional<exact_decimal> py = read_exact_decimal(y.text);
-  token_position end = here;
-  std::size_t n_points = 1;
-  while (read_point(list, here, form.rlineto, x, y, t)) {
-    end = here;
-    ++n_points;
-    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
-    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
-    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
-    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
-    polygon.coordinates.push_back(computed_coordinate(px, x.line_number, polygon));
-    polygon.coordinates.push_back(computed_coordinate(py, x.line_number, polygon));
-  }
-  if (n_points < 3)
-    return false;
-  here = end;
   for (const token& word : form.end_words) {
     if (!list.next_token(here, t) || !tok_eq_tok(t, word))
       return false;
+    polygon.last_line = t.line_number;
   }
-  polygon.last_line = t.line_number;
   polygon.to = at = here;
   return true;
 }

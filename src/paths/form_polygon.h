@@ -32,6 +32,10 @@ bool read_point(const token_list& list, token_position& here, const token& word,
 // no plain decimal text of at most 8 characters stands as 0 and makes the polygon unfit.
 token computed_coordinate(const std::optional<exact_decimal>& value, std::int32_t line_number,
                           form_polygon& polygon);
+// "(dx dy W)+" after the start point (x0, y0), which it adds first: each offset added to the
+// point before as exact decimals, at least three points, `at` moved past the last W.
+bool read_relative_points(const token_list& list, token_position& at, const token& rlineto,
+                          const token& x0, const token& y0, form_polygon& polygon);
 // "a1 ... an W": the polygon `procedure` draws from the n numbers, `at` moved past W.
 bool read_procedure_points(const token_list& list, token_position& at, const token& word,
                            const polygon_procedure& procedure, form_polygon& polygon);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "setup/colour_fill_macro.h"
+#include "setup/fill_expansion.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
@@ -139,6 +141,50 @@ bool read_procedure_points(const std::vector<token>& numbers, form_polygon& poly
   return true;
 }
 
+// Follows which word after the points fills, and what it does where it stands.
+class fill_word_watch {
+ public:
+  fill_word_watch(const token_list& list, definitions_in_force& words, polygon_surround& surround)
+      : list_(list), words_(words), surround_(surround) {}
+
+  // Runs one word (of the procedure's tail, bound with `bound`, or at the top; a procedure's
+  // braces with all they hold) of the part that begins at `part_from`.
+  bool run(token_position& at, const std::shared_ptr<const bound_operators>& bound, bool in_tail,
+           token_position part_from) {
+    const token_position word_at = at;
+    const int fills_before = words_.trial_fills();
+    token t;
+    token_position next = at;
+    list_.next_token(next, t);
+    std::optional<std::vector<std::string_view>> body;
+    if (fills_before == 0 && t.kind == word_token)
+      body = fill_expansion(list_, words_, text_of(t), bound.get(), in_force_outline_operators());
+    const bool ran = in_tail ? words_.trial_words_of(at, next, bound) : words_.trial_token(at);
+    if (in_tail)
+      at = next;
+    if (!ran)
+      return false;
+    if (fills_before == 0 && words_.trial_fills() > 0) {
+      surround_.fill_word = t;
+      surround_.fill_word_in_tail = in_tail;
+      surround_.fill_word_index = 0;
+      for (token skipped; part_from < word_at && list_.next_token(part_from, skipped);)
+        ++surround_.fill_word_index;
+      surround_.fill_body = std::move(body);
+      fills_ = words_.trial_fills();
+    } else if (words_.trial_fills() != fills_) {
+      surround_.fill_body.reset();  // another word fills too
+    }
+    return true;
+  }
+
+ private:
+  const token_list& list_;
+  definitions_in_force& words_;
+  polygon_surround& surround_;
+  int fills_ = 0;
+};
+
 }  // namespace
 
 bool read_form_polygon(const token_list& list, token_position& at, const redefining_form& form,
@@ -152,6 +198,7 @@ bool read_form_polygon(const token_list& list, token_position& at, const redefin
   if (words.lost_track() || !words.path_empty())
     return false;
   words.start_polygon();
+  fill_word_watch watch(list, words, surround);
   token_position here = at;
   token t;
   for (int n = 0;; ++n) {
@@ -189,8 +236,11 @@ bool read_form_polygon(const token_list& list, token_position& at, const redefin
     surround.tail_from = *tail;
     surround.tail_to = m->to;
     words.mark_points_drawn();
-    if (!words.trial_words_of(*tail, m->to, m->bound))
-      return false;
+    token_position word_at = *tail;
+    while (word_at < m->to) {
+      if (!watch.run(word_at, m->bound, true, *tail))
+        return false;
+    }
   } else {
     return false;
   }
@@ -198,7 +248,7 @@ bool read_form_polygon(const token_list& list, token_position& at, const redefin
   polygon.last_line = t.line_number;
   for (int n = 0; !words.trial_effect().filled; ++n) {
     token_position before = here;
-    if (n == max_end_tokens || !words.trial_token(here))
+    if (n == max_end_tokens || !watch.run(here, nullptr, false, surround.points_to))
       return false;
     token last;
     list.next_token(before, last);

@@ -2,6 +2,7 @@
 // force where it stands.
 #pragma once
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct polygon_surround {
   std::vector<std::string_view> effect;  // what the words after the points do
   token moveto;                          // the words merged polygons are written with here
   token lineto;
+  // The one word after the points that fills (all fills run inside it), where it stands: in the
+  // procedure's words after the repeat, or among the end words, and how many tokens there come
+  // before it. What it does, for the outlining macro that may stand in its place
+  // (setup/fill_expansion.h); none when that cannot be written out.
+  token fill_word;
+  bool fill_word_in_tail = false;
+  std::size_t fill_word_index = 0;
+  std::optional<std::vector<std::string_view>> fill_body;
 };
 
 // Reads one polygon at `at` in the trial that `words` holds (its definitions carried on from the

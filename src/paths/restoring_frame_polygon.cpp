@@ -25,28 +25,10 @@ bool read_points(const token_list& list, token_position& at, const restoring_fra
   token x;
   token y;
   token t;
-  if (!read_point(list, here, form.fresh_moveto, x, y, t))
+  if (!read_point(list, here, form.fresh_moveto, x, y, t) ||
+      !read_relative_points(list, here, form.rlineto, x, y, polygon))
     return false;
-  polygon.coordinates.push_back(x);
-  polygon.coordinates.push_back(y);
-  std::optional<exact_decimal> px = read_exact_decimal(x.text);
-  std::optional<exact_decimal> py = read_exact_decimal(y.text);
-  token_position end = here;
-  std::size_t n_points = 1;
-  while (read_point(list, here, form.rlineto, x, y, t)) {
-    end = here;
-    ++n_points;
-    polygon.last_line = t.line_number;
-    std::optional<exact_decimal> dx = read_exact_decimal(x.text);
-    std::optional<exact_decimal> dy = read_exact_decimal(y.text);
-    px = px && dx ? add_times(*px, 1, *dx) : std::nullopt;
-    py = py && dy ? add_times(*py, 1, *dy) : std::nullopt;
-    polygon.coordinates.push_back(computed_coordinate(px, x.line_number, polygon));
-    polygon.coordinates.push_back(computed_coordinate(py, x.line_number, polygon));
-  }
-  if (n_points < 3)
-    return false;
-  at = end;
+  at = here;
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "setup/word_definitions.h"
 #include "setup/word_expansion.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_text.h"
 
 namespace tilefuse {
 namespace {
@@ -233,6 +234,34 @@ std::span<const token> colour_fill_body_head() {
 
 std::span<const token> colour_fill_body_tail() {
   return std::span<const token>(tail_chain()).first(body_tail_size);
+}
+
+std::vector<token> in_force_outlining_chain(std::span<const std::string_view> body) {
+  std::vector<token> chain = one_line_chain(" {");
+  bool first = true;
+  for (std::string_view w : body) {
+    if (w == "fill" || w == "eofill") {
+      chain.push_back(body_word("closepath"));
+      chain.insert(chain.end(), outlining(w).begin(), outlining(w).end());
+    } else {
+      token t = body_word(w);
+      t.kind = is_number_text(w.data(), w.data() + w.size()) ? number_token : word_token;
+      chain.push_back(t);
+    }
+    if (first)
+      chain[1].leading_spaces = 0;
+    first = false;
+  }
+  const std::vector<token> tail = tokenize("} def", -1);
+  chain.insert(chain.end(), tail.begin(), tail.end());
+  return chain;
+}
+
+std::span<const std::string_view> in_force_outline_operators() {
+  static constexpr std::array<std::string_view, 10> operators = {
+      "closepath",    "gsave",   "fill",   "eofill",  "grestore",
+      "setlinewidth", "setdash", "stroke", "newpath", "]"};
+  return operators;
 }
 
 }  // namespace tilefuse

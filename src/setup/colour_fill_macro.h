@@ -60,4 +60,16 @@ std::span<const token> colour_fill_body_tail();
 std::optional<std::vector<token>> outlining_fill_definition_chain(const token_list& list,
                                                                   std::span<const token> end_words);
 
+// The tokens after the name in the definition
+//   {B1 ... Bk} def
+// where B1 ... Bk is `body`, what a word that fills does where the file's polygons stand
+// (setup/fill_expansion.h), with each fill or eofill written as "closepath" and the outlining
+// fill above: the path is closed for its outline as the fill closes it. Without bind, every
+// word in it is looked up where the macro runs, as it was where the body was found. Texts view
+// `body`'s or static storage.
+std::vector<token> in_force_outlining_chain(std::span<const std::string_view> body);
+
+// The operators that chain adds to the body: each must mean itself where the macro stands.
+std::span<const std::string_view> in_force_outline_operators();
+
 }  // namespace tilefuse

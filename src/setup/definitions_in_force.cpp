@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "setup/colour_fill_macro.h"
 #include "tokens/string_utils.h"
 
 namespace tilefuse {
@@ -224,6 +225,8 @@ void definitions_in_force::run_until(std::size_t depth) {
       continue;
     }
     const frame in = frames_.back();
+    if (in_trial_ && ran_outlining_fill(t, in))
+      continue;
     if (is_opening(t)) {
       token_position at = in.at;
       item i;
@@ -236,6 +239,39 @@ void definitions_in_force::run_until(std::size_t depth) {
     }
     run_one(t, &in);
   }
+}
+
+// The program's outlining fill ("gsave fill grestore gsave 0 setlinewidth [] 0 setdash stroke
+// grestore newpath"), where its words mean PostScript's own, runs as the fill it outlines and
+// the newpath after it: a file repaired with the outline is read as it was before.
+bool definitions_in_force::ran_outlining_fill(const token& t, const frame& in) {
+  if (t.kind != word_token || without_trailing_spaces(t.text) != "gsave")
+    return false;
+  auto means_itself = [&](const token& w) {
+    const std::string_view text = without_trailing_spaces(w.text);
+    if (w.kind != word_token || text == "[")
+      return true;
+    const std::optional<word_value> m = meaning(text, in.bound.get());
+    return m && m->kind == word_value::operator_name && m->op == text;
+  };
+  for (std::string_view fill : {"fill", "eofill"}) {
+    token_position at = in.at;
+    token next;
+    bool matched = means_itself(t);
+    for (const token& w : outlining_fill(fill).subspan(1)) {
+      if (!matched)
+        break;
+      matched =
+          at < in.to && list_.next_token(at, next) && !tok_neq_tok(next, w) && means_itself(w);
+    }
+    if (!matched)
+      continue;
+    frames_.back().at = at;
+    run_operator(fill);
+    run_operator("newpath");
+    return true;
+  }
+  return false;
 }
 
 void definitions_in_force::run_one(const token& t, const frame* in) {
@@ -517,6 +553,7 @@ bool definitions_in_force::run_trial_operator(std::string_view op) {
       return false;
     holds = 0;
     filled_once_ = true;
+    ++fills_;
   } else if (op == "newpath") {
     if (!filled_once_)
       return false;  // the polygon is thrown away
@@ -555,6 +592,7 @@ void definitions_in_force::start_polygon() {
   trial_failed_ = false;
   points_drawn_ = false;
   filled_once_ = false;
+  fills_ = 0;
   trial_path_.assign(1, 0);
   effect_ = end_effect{};
 }

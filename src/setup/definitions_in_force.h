@@ -77,6 +77,8 @@ class definitions_in_force {
   // Runs the token at `at` after the points; false when it may not run there.
   bool trial_token(token_position& at);
   const end_effect& trial_effect() const { return effect_; }
+  // The fills and eofills run since the polygon began.
+  int trial_fills() const { return fills_; }
   // Whether the polygon's words left the stack as they found it.
   bool trial_stack_empty() const { return stack_.empty() && !stack_unknown_below_; }
   void end_trial();
@@ -97,6 +99,7 @@ class definitions_in_force {
 
   void run_until(std::size_t depth);
   void run_one(const token& t, const frame* in);
+  bool ran_outlining_fill(const token& t, const frame& in);
   void run_word(std::string_view w, const bound_operators* bound);
   void run_operator(std::string_view op);
   bool run_definition_operator(std::string_view op);
@@ -129,6 +132,7 @@ class definitions_in_force {
   bool trial_failed_ = false;
   bool points_drawn_ = false;
   bool filled_once_ = false;
+  int fills_ = 0;
   std::vector<char> trial_path_;  // for each saved state: whether it holds the polygon
   end_effect effect_;
   std::vector<item> stack_before_trial_;

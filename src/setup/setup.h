@@ -15,6 +15,7 @@
 //   the fill macro that keeps the colours the end words fill with setup/colour_fill_macro.h
 //   stretches of counted data, which no run touches               setup/counted_data.h
 //   the definitions in force where a polygon of the page stands   setup/definitions_in_force.h
+//   what the word that fills comes down to there, for a macro     setup/fill_expansion.h
 #pragma once
 
 #include "setup/absolute_fill_check.h"
@@ -24,6 +25,7 @@
 #include "setup/drawing_token_scan.h"
 #include "setup/drawing_token_set.h"
 #include "setup/drawing_tokens.h"
+#include "setup/fill_expansion.h"
 #include "setup/frame_effect.h"
 #include "setup/polygon_forms.h"
 #include "setup/polygon_procedure.h"

@@ -141,12 +141,15 @@ const std::vector<figure_case> figure_cases = {
     // GMT's relative offsets, read with the words in force where each polygon stands: inside a
     // procedure (`... k x y SP`, FO filling in the colour of the last `{r g b C} FS`), and with
     // `FO` redefined around every polygon (`/FO {P}! ... SP /FO {fs os}! FO`, and the same
-    // around `x y M dx dy D ... P FO`).
-    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, false, true},
-    {"tests/figures/gmt_hexagons.eps", outcome::rewritten, {}, false, true},
-    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, false, true},
+    // around `x y M dx dy D ... P FO`). With -r the word that fills, FO, gives way to a macro
+    // that does what FO does there, each fill outlined, `fc` still looked up as it runs.
+    // Its vertical colour edges at x = 40 and 170 pixels lie on the pixel grid.
+    {"tests/figures/gmt_grdview.eps", outcome::rewritten, {}, true},
+    {"tests/figures/gmt_hexagons.eps", outcome::rewritten},
+    // Squares of 24 pixels at 150 dpi, every edge on the pixel grid (and no seam at 300 dpi).
+    {"tests/figures/gmt_squares.eps", outcome::rewritten, {}, true},
     // One colour for a whole triangulation: every triangle merges into one polygon.
-    {"tests/figures/gmt_triangles.eps", outcome::rewritten, {}, false, true},
+    {"tests/figures/gmt_triangles.eps", outcome::rewritten},
     // gnuplot's own filled curves, `v g gsave x y N dx dy V ... 1 PolyFill`: the colour word
     // strokes the path first, which the frame's last grestore has left empty. The hexagons'
     // level edges lie on the pixel grid.
@@ -246,6 +249,22 @@ std::string first_line_not_kept(const std::string& input, const std::string& out
   return "";
 }
 
+// The fill macros the run defined (those the input does not) that nothing in the output calls.
+std::vector<std::string> unused_fill_macros(const std::string& input, const std::string& output) {
+  std::vector<std::string> unused;
+  const std::regex definition("^/(sfmx*) \\{", std::regex::multiline);
+  for (std::sregex_iterator m(output.begin(), output.end(), definition), end; m != end; ++m) {
+    const std::string name = (*m)[1];
+    if (input.find("/" + name + " ") != std::string::npos)
+      continue;
+    const std::regex call("(^|[\\s{}])" + name + "($|[\\s{}])", std::regex::multiline);
+    const std::string after = output.substr(m->position() + m->length());
+    if (!std::regex_search(after, call))
+      unused.push_back(name);
+  }
+  return unused;
+}
+
 // Ghostscript crops only to the bounding box of a file that says it is EPS; GMT's and cairo's
 // PostScript do not, and would be compared on a page mostly blank. A copy that says so is
 // rendered instead.
@@ -294,6 +313,11 @@ TEST_P(RealFiguresRepaired, RendersAsItsInputAndKeepsTheTextAroundTheGroups) {
   const std::string output = read_bytes(run.repaired);
   RecordProperty("repaired_bytes", std::to_string(output.size()));
   EXPECT_EQ(first_line_not_kept(input, output, groups), "");
+  // The drawing-word scan writes its macro whether or not a group calls it; the forms write only
+  // those they call.
+  if (run.console.find("drawn with the file's own procedures") != std::string::npos) {
+    EXPECT_EQ(unused_fill_macros(input, output), std::vector<std::string>{});
+  }
 
   const rendering before = render_eps(as_eps(run.input));
   const rendering after = render_eps(as_eps(run.repaired));
@@ -315,15 +339,15 @@ INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresRepaired,
 
 // Figures whose polygons the file's own forms draw with end words that set the fill colour (R's
 // `p2`, pdftops' `f`, the frames of matplotlib and Inkscape, gnuplot's `PolyFill` after its
-// `Density`) or that only fill (cairo, gl2ps):
-// with -r the seams that anti-aliasing shows where two polygons meet must go, those of merged
-// polygons and those beside the polygons that merged with nothing alike.
+// `Density`, GMT's `FO`) or that only fill (cairo, gl2ps): with -r the seams that anti-aliasing
+// shows where two polygons meet must go, those of merged polygons and those beside the polygons
+// that merged with nothing alike.
 const std::vector<std::string> outlined_figures = {
     "r_image",       "r_image_pdf",       "r_levelplot_pdf",   "r_filled_contour",
     "r_image_cairo", "gnuplot_tiles_pdf", "gnuplot_boxes_pdf", "gnuplot_pm3d_cairo",
     "mpl_tripcolor", "mpl_pcolormesh",    "ink_tripcolor",     "ink_tripcolor_pdf",
     "oct_pcolor",    "gnuplot_hexagons",  "gnuplot_triangles", "gnuplot_triangles_half",
-    "gnuplot_boxes",
+    "gnuplot_boxes", "gmt_grdview",       "gmt_hexagons",
 };
 
 class RealFiguresMeshRemoved : public needs_ghostscript<::testing::TestWithParam<std::string>> {};
@@ -337,9 +361,9 @@ TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
   ASSERT_EQ(plain.status, 0) << plain.console;
   ASSERT_EQ(mesh.status, 0) << mesh.console;
   constexpr int dpi = 300;
-  const std::int64_t input = seam_pixels(render_eps(plain.input, dpi, true));
-  const std::int64_t merged = seam_pixels(render_eps(plain.repaired, dpi, true));
-  const std::int64_t outlined = seam_pixels(render_eps(mesh.repaired, dpi, true));
+  const std::int64_t input = seam_pixels(render_eps(as_eps(plain.input), dpi, true));
+  const std::int64_t merged = seam_pixels(render_eps(as_eps(plain.repaired), dpi, true));
+  const std::int64_t outlined = seam_pixels(render_eps(as_eps(mesh.repaired), dpi, true));
   RecordProperty("seams", std::to_string(input) + " " + std::to_string(merged) + " " +
                               std::to_string(outlined));
   EXPECT_LT(outlined * 3, input) << "seams: " << input << " in the input, " << merged << " merged, "
@@ -349,6 +373,53 @@ TEST_P(RealFiguresMeshRemoved, SeamsGoWithTheMesh) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Figures, RealFiguresMeshRemoved, ::testing::ValuesIn(outlined_figures));
+
+// Where GMT's FO does what no macro can be written for (here it also defines a word), -r names
+// it and keeps it, and the picture.
+TEST(RealFigures, GmtMeshLeftWhereTheFillWordCannotBeWrittenOut) {
+  std::string text = read_bytes(source_dir / "tests/figures/gmt_hexagons.eps");
+  const std::string fo = "/FO {fs os}!";
+  for (std::size_t at = text.find(fo); at != std::string::npos; at = text.find(fo, at))
+    text.replace(at, fo.size(), "/FO {fs /x 1 def os}!");
+  scratch_folder folder;
+  write_bytes(folder.path() / "fig.eps", text);
+  const program_outcome ran =
+      run_tilefuse({"fig.eps", "-r"}, folder.path(), error_stream::with_console);
+  ASSERT_EQ(ran.status, 0) << ran.console;
+  EXPECT_NE(ran.console.find("The word FO that fills the polygons drawn with the words in force "
+                             "is not defined plainly enough to outline its fill; the mesh is left "
+                             "as it is around their polygons."),
+            std::string::npos)
+      << ran.console;
+  const std::string output = read_bytes(folder.path() / "fig_r.eps");
+  EXPECT_EQ(output.find("sfmx"), std::string::npos);
+  const comparison pixels = compare(render_eps(as_eps(folder.path() / "fig.eps")),
+                                    render_eps(as_eps(folder.path() / "fig_r.eps")));
+  EXPECT_TRUE(renderings_agree(pixels)) << pixels.differing << " pixels differ";
+}
+
+// The macro's outline is read back as the fill it outlines: a GMT file repaired with -r is
+// repaired again, with -r or without, and keeps its picture.
+TEST(RealFigures, GmtRepairedWithTheMeshRemovedIsRepairedAgain) {
+  for (const char* name : {"gmt_grdview", "gmt_hexagons"}) {
+    scratch_folder folder;
+    fs::copy_file(source_dir / "tests/figures" / (std::string(name) + ".eps"),
+                  folder.path() / "fig.eps");
+    const program_outcome first = run_tilefuse({"fig.eps", "-r"}, folder.path());
+    ASSERT_EQ(first.status, 0) << first.console;
+    for (bool remove_mesh : {false, true}) {
+      std::vector<std::string> args = {"fig_r.eps", "-o", "again.eps"};
+      if (remove_mesh)
+        args.push_back("-r");
+      const program_outcome again = run_tilefuse(args, folder.path(), error_stream::with_console);
+      ASSERT_EQ(again.status, 0) << name << again.console;
+      EXPECT_NE(again.console.find("Group"), std::string::npos) << name << again.console;
+      const comparison pixels = compare(render_eps(as_eps(folder.path() / "fig_r.eps")),
+                                        render_eps(as_eps(folder.path() / "again.eps")));
+      EXPECT_TRUE(renderings_agree(pixels)) << name << ": " << pixels.differing << " pixels differ";
+    }
+  }
+}
 
 class RealFiguresRefused : public ::testing::TestWithParam<figure_run> {};
 
