@@ -547,6 +547,15 @@ std::string_view tile_end(unsigned char change) {
   return ends[change >> 5];
 }
 
+// A line "/sfm... { ... } def" as the run with mesh removal writes its fill macros: for the forms
+// the macro may open with words of the file's own before its closepath, and one that draws the
+// words in force (GMT's) is not bound.
+bool is_written_macro_line(std::string_view line) {
+  const std::vector<token> d = definition_tokens(line, 0);
+  return d.size() >= 4 && d[0].kind == word_token && is_fill_macro_name(d[0].text) &&
+         d[1].text == "{" && d.back().text == "def" && line.ends_with(" def\n");
+}
+
 // The first input line of a group the walk for the forms reports ("Group   1: lines  L ..."),
 // if it reports one.
 std::optional<std::int32_t> first_group_line(std::string_view console) {
@@ -608,7 +617,7 @@ std::string forms_fault(const run_settings& s, int status, std::string_view text
     if (line_end == std::string_view::npos)
       break;
     const std::string_view line = out.substr(check.at, line_end + 1 - check.at);
-    if (!is_fill_macro_definition(definition_tokens(line, 0)) || !line.ends_with("bind def\n"))
+    if (!is_written_macro_line(line))
       break;
     check.at += line.size();
   }
