@@ -453,15 +453,22 @@ std::string walk_fault(const run_settings& s, int status, std::string_view text,
              : "output follows the input's end: " + excerpt(out.substr(check.at));
 }
 
+// The leading comments (the text before `front`) written back as they stand, then the processing
+// comment; `check` moves past both.
+std::string head_fault(const run_settings& s, std::string_view text, std::size_t front,
+                       std::string_view out, layout_check& check) {
+  if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
+                    "the leading comments"))
+    return check.fault;
+  return processing_comment_fault(out, check.at, s.m);
+}
+
 std::string layout_fault(const run_settings& s, int status, std::string_view text,
                          std::string_view out, const std::vector<group_seen>& groups,
                          bool mesh_left) {
   layout_check check(text, out);
   const std::size_t front = leading_comments_end(text);
-  if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
-                    "the leading comments"))
-    return check.fault;
-  if (std::string fault = processing_comment_fault(out, check.at, s.m); !fault.empty())
+  if (std::string fault = head_fault(s, text, front, out, check); !fault.empty())
     return fault;
   if (status == exit_fatal && groups.empty()) {  // the scan or the fill macro stopped the run
     return check.at == out.size()
@@ -597,10 +604,7 @@ std::string forms_fault(const run_settings& s, int status, std::string_view text
                         std::string_view out, std::string_view console) {
   layout_check check(text, out);
   const std::size_t front = leading_comments_end(text);
-  if (!check.expect(testing::as_written_back(text.substr(0, front), front == text.size()),
-                    "the leading comments"))
-    return check.fault;
-  if (std::string fault = processing_comment_fault(out, check.at, s.m); !fault.empty())
+  if (std::string fault = head_fault(s, text, front, out, check); !fault.empty())
     return fault;
   if (status != exit_success)
     return "";
