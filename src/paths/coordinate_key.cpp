@@ -124,6 +124,55 @@ bool coordinate_key(std::string_view token_text, std::int32_t& key) {
   return true;
 }
 
+namespace {
+
+// The two readings one after the other, for every coordinate the single pass does not take.
+bool read_coordinate_twice(std::string_view token_text, std::int32_t& key, coordinate_text& text) {
+  if (!coordinate_key(token_text, key))
+    return false;
+  text = to_coordinate_text(token_text);
+  return true;
+}
+
+}  // namespace
+
+bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_text& text) {
+  const std::size_t n = token_text.size();
+  if (n == 0 || n > 8)
+    return read_coordinate_twice(token_text, key, text);
+  // The codes are those of to_coordinate_text: a digit d is d + 1, "." 11 and "-" 12.
+  const char* const p = token_text.data();
+  const bool negative = p[0] == '-';
+  std::uint32_t codes = negative ? 12 : 0;
+  std::int64_t digits = 0;
+  std::size_t point = n;  // none
+  for (std::size_t i = negative ? 1 : 0; i < n; ++i) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(p[i]) - '0');
+    if (d < 10) {
+      digits = digits * 10 + d;
+      codes |= (d + 1) << (4 * i);
+    } else if (p[i] == '.' && point == n) {
+      point = i;
+      codes |= 11u << (4 * i);
+    } else {
+      return read_coordinate_twice(token_text, key, text);
+    }
+  }
+  const std::size_t decimals = point == n ? 0 : n - 1 - point;
+  const std::size_t numerals = n - (negative ? 1 : 0) - (point == n ? 0 : 1);
+  if (numerals == 0 || decimals > 3)
+    return read_coordinate_twice(token_text, key, text);
+  std::int64_t exact = digits * integer_powers_of_ten[3 - decimals];
+  if (negative)
+    exact = -exact;
+  if (exact < std::numeric_limits<std::int32_t>::min() ||
+      exact > std::numeric_limits<std::int32_t>::max())
+    return false;
+  key = static_cast<std::int32_t>(exact);
+  text.codes = codes;
+  return true;
+}
+
 std::optional<std::int32_t> coordinate_key(std::string_view token_text) {
   std::int32_t key = 0;
   if (!coordinate_key(token_text, key))

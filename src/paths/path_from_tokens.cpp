@@ -39,8 +39,10 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
     return;
   std::int32_t x = 0;
   std::int32_t y = 0;
-  const bool x_usable = coordinate_key(x_token.text, x);
-  if (!x_usable || !coordinate_key(y_token.text, y)) {
+  coordinate_text x_text;
+  coordinate_text y_text;
+  const bool x_usable = read_coordinate(x_token.text, x, x_text);
+  if (!x_usable || !read_coordinate(y_token.text, y, y_text)) {
     close_ring();
     destroy(path_);
     const token& bad = x_usable ? y_token : x_token;
@@ -50,8 +52,8 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   ps_point* point = new ps_point;
   point->x = x;
   point->y = y;
-  point->x_text = to_coordinate_text(x_token.text);
-  point->y_text = to_coordinate_text(y_token.text);
+  point->x_text = x_text;
+  point->y_text = y_text;
   if (first_ == nullptr) {
     path_.x_min = path_.x_max = point->x;
     path_.y_min = path_.y_max = point->y;
