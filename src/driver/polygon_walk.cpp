@@ -6,6 +6,7 @@
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
+#include "tokens/token_cursor.h"
 #include "tokens/tokens.h"
 
 namespace tilefuse {
@@ -70,12 +71,14 @@ polygon_counts walk::run() {
     ps_path_queue ppq;
     queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
     run_queue_builder run(list_, list_.front(), ppq);
+    token_cursor cursor(list_, list_.front());
     token_position after = list_.front();
     token_position after_last_fill = after;
     std::int32_t last_line = after.line_number;
     bool broke = false;
     bool at_counted_data = false;
-    while (list_.next_token(after, t)) {
+    while (cursor.next(t)) {
+      after = cursor.position();
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       broke = step == recognised::breaks;
