@@ -31,4 +31,11 @@ bool coordinate_key(std::string_view token_text, std::int32_t& key);
 // one pass over its characters.
 bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_text& text);
 
+// The same for the text of a number token (digits and at most one point, after an optional minus
+// sign: string_is_num without trailing spaces) whose bytes may be read up to `readable_end`,
+// beyond the text: where 8 bytes can be read, a plain decimal of at most 8 characters and 3
+// decimals is read as one word, without a branch on its characters.
+bool read_number_coordinate(std::string_view number_text, const char* readable_end,
+                            std::int32_t& key, coordinate_text& text);
+
 }  // namespace tilefuse

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "paths/ps_point.h"
+#include "tokens/string_utils.h"
 
 namespace tilefuse {
 namespace {
@@ -178,9 +179,9 @@ TEST(CoordinateKey, PlainFieldsOfEveryShapeGiveTheKeyThatFromCharsGives) {
     ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
 }
 
-// The one-pass reading against the two readings it stands for, on every text of up to 5
-// characters of numerals, signs, blanks and a letter, and on random texts of up to 10 characters
-// (beyond the field, and with more decimals than the one pass takes).
+// The one-pass and word-wide readings against the two readings they stand for, on every text of up
+// to 5 characters of numerals, signs, blanks and a letter, and on random texts of up to 10
+// characters (beyond the field, and with more decimals than the one pass takes).
 TEST(ReadCoordinate, GivesTheKeyAndTextOfTheSeparateReadings) {
   auto check = [](const std::string& text) {
     std::int32_t key = 7;
@@ -191,6 +192,21 @@ TEST(ReadCoordinate, GivesTheKeyAndTextOfTheSeparateReadings) {
     if (usable) {
       ASSERT_EQ(key, *expected) << text;
       ASSERT_EQ(field.codes, to_coordinate_text(text).codes) << text;
+    }
+    if (!string_is_num(text) || text.find(' ') != std::string::npos)
+      return;  // not the text of a number token
+    // The word-wide reading of a number, with other bytes after the text and with none.
+    const std::string in_line = text + " 1.5 l\n";
+    for (const char* readable_end :
+         {in_line.data() + in_line.size(), in_line.data() + text.size()}) {
+      key = 7;
+      field.codes = 0xdeadbeef;
+      const std::string_view number(in_line.data(), text.size());
+      ASSERT_EQ(read_number_coordinate(number, readable_end, key, field), usable) << text;
+      if (usable) {
+        ASSERT_EQ(key, *expected) << text;
+        ASSERT_EQ(field.codes, to_coordinate_text(text).codes) << text;
+      }
     }
   };
   constexpr std::string_view alphabet = "0123456789.- x";

@@ -18,7 +18,7 @@ void widen_box(ps_path& path, const ps_point& point) {
 
 }  // namespace
 
-path_reader::path_reader(ps_path& path) : path_(path) {
+path_reader::path_reader(ps_path& path, const char* text_end) : path_(path), text_end_(text_end) {
   path.n_points = 0;
   path.current = nullptr;
   path.next = nullptr;
@@ -41,8 +41,8 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   std::int32_t y = 0;
   coordinate_text x_text;
   coordinate_text y_text;
-  const bool x_usable = read_coordinate(x_token.text, x, x_text);
-  if (!x_usable || !read_coordinate(y_token.text, y, y_text)) {
+  const bool x_usable = read(x_token, x, x_text);
+  if (!x_usable || !read(y_token, y, y_text)) {
     close_ring();
     destroy(path_);
     const token& bad = x_usable ? y_token : x_token;
@@ -69,6 +69,12 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   ++path_.n_points;
 }
 
+bool path_reader::read(const token& t, std::int32_t& key, coordinate_text& text) const {
+  if (text_end_ != nullptr && is_number(t))
+    return read_number_coordinate(t.text, text_end_, key, text);
+  return read_coordinate(t.text, key, text);
+}
+
 std::optional<unusable_coordinate> path_reader::finish() {
   if (!unusable_)
     close_ring();
@@ -87,7 +93,7 @@ void path_reader::close_ring() {
 // how they find the tokens.
 std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, token_position from,
                                                      token_position to, ps_path& path) {
-  path_reader reader(path);
+  path_reader reader(path, list.text().data() + list.text().size());
   token_position at = from;
   token x_token;
   token y_token;
