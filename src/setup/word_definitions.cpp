@@ -113,10 +113,9 @@ word_definitions find_word_definitions(const token_list& list, const counted_dat
   line_counter lines(text, list.front());
   std::size_t from = list.front().offset;
   while (from < text.size()) {
-    const void* hit = std::memchr(text.data() + from, '/', text.size() - from);
-    if (hit == nullptr)
+    const std::size_t slash = list.find("/", from);
+    if (slash == std::string_view::npos)
       break;
-    const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     from = slash + 1;
     if (std::size_t end = data.end_of_stretch_holding(slash); end != std::string_view::npos) {
       from = end;
