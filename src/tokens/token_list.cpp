@@ -142,6 +142,20 @@ std::size_t token_list::find(std::string_view word, std::size_t from) const {
   return word.empty() && from == text_.size() ? from : std::string_view::npos;
 }
 
+std::int64_t token_list::count_line_ends(std::size_t from, std::size_t to) const {
+  const std::size_t window = std::min(give_back_step_, text_.size());
+  std::int64_t count = 0;
+  passed(from);
+  while (from < to) {
+    const std::size_t window_end = to - from <= window ? to : from + window;
+    count += std::count(text_.begin() + static_cast<std::ptrdiff_t>(from),
+                        text_.begin() + static_cast<std::ptrdiff_t>(window_end), '\n');
+    from = window_end;
+    passed(from);
+  }
+  return count;
+}
+
 bool token_list::is_end(token_position at) const {
   std::string_view s = text_;
   return skip_spaces(s.data() + at.offset, s.data() + s.size()) == s.data() + s.size();

@@ -79,6 +79,8 @@ class token_list {
   // Where `word` first begins in the text from `from` on, or npos. A long search gives back the
   // text it has passed, as a reader that goes on in order.
   std::size_t find(std::string_view word, std::size_t from) const;
+  // The line ends ("\n") in [from, to), counted in the same way.
+  std::int64_t count_line_ends(std::size_t from, std::size_t to) const;
 
   // A reader that goes through the text in order is at `offset`: the text before it may be given
   // back. A reader that begins again further back starts a pass of its own. Costs a comparison.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -143,10 +144,10 @@ TEST(TokenListGivingBack, ReadersInOrderGiveBackInStepsAndAFreshReaderWhatTheLas
   EXPECT_EQ(given_back, (std::vector<std::string>{"25-40", "4-13"}));
 }
 
-// The search goes in windows of the step and must find what string_view::find finds, a word
-// across the end of a window above all.
-TEST(TokenListGivingBack, FindSearchesInStepsAndFindsWhatOneSearchFinds) {
-  const std::string text = "ab stream x/y\nendstream ab/ 1234567 stream";
+// The search and the count go in windows of the step and must find what one search finds, a
+// word across the end of a window above all.
+TEST(TokenListGivingBack, FindAndCountGoInStepsAndFindWhatOneSearchFinds) {
+  const std::string text = "ab stream x/y\nendstream ab/\n 1234567\n\n stream";
   const std::string_view words[] = {"stream", "endstream", "/", "ab", "7 s", "zz", ""};
   for (std::size_t step : {1, 2, 3, 5, 8, 64}) {
     std::vector<std::string> given_back;
@@ -155,6 +156,14 @@ TEST(TokenListGivingBack, FindSearchesInStepsAndFindsWhatOneSearchFinds) {
       for (std::size_t from = 0; from <= text.size() + 1; ++from) {
         EXPECT_EQ(list.find(word, from), std::string_view(text).find(word, from))
             << "step " << step << ", '" << word << "' from " << from;
+      }
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      for (std::size_t to = from; to <= text.size(); ++to) {
+        EXPECT_EQ(list.count_line_ends(from, to),
+                  std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                             text.begin() + static_cast<std::ptrdiff_t>(to), '\n'))
+            << "step " << step << ", from " << from << " to " << to;
       }
     }
   }
