@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <utility>
@@ -10,9 +11,11 @@
 
 #include "driver/polygon_walk.h"
 #include "driver/run.h"
+#include "held_text.h"
 #include "param/fatal.h"
 #include "paths/coordinate_key.h"
 #include "paths/signed_area.h"
+#include "reading_check.h"
 #include "setup/counted_data.h"
 #include "support/written_back.h"
 #include "tokens/string_utils.h"
@@ -682,10 +685,19 @@ std::string check_input(std::string_view input, check_tally& tally) {
   const std::string generated =
       (input.front() & 0x80) ? polygons_text(input.substr(1)) : std::string();
   const std::string_view text = (input.front() & 0x80) ? generated : input.substr(1);
+  give_back_record record;
+  if (std::string fault = reading_fault(text, record); !fault.empty())
+    return "reading: " + fault;
+  record = {};
   output_unit unit;
   std::ostringstream console;
   group_recorder recorder(unit);
-  const int status = repair_in_memory(s, std::string(text), unit, console, &recorder);
+  const int status = repair_in_memory(
+      s, std::make_unique<const held_text>(text, give_back_step_for(text.size()), record), unit,
+      console, &recorder);
+  if (!record.fault.empty())
+    return "the repair: " + record.fault;
+  tally.given_back += record.give_backs > 0;
   if (status != exit_success && status != exit_fatal && status != exit_usage)
     return "exit status " + std::to_string(status);
   if (status != exit_success)
@@ -722,7 +734,7 @@ std::string describe(const check_tally& t) {
          std::to_string(t.with_groups) + " with groups (" + std::to_string(t.groups) +
          " groups), " + std::to_string(t.with_merges) + " with merges (" +
          std::to_string(t.mergers) + " paths absorbed), " + std::to_string(t.form_walks) +
-         " walked for forms";
+         " walked for forms, " + std::to_string(t.given_back) + " given back in steps";
 }
 
 }  // namespace tilefuse::fuzz

@@ -21,6 +21,8 @@ struct check_tally {
   // shown to the checks: only the text before the line of the first group it reports is checked
   // (all of it where it reports none), after the fill macros written for mesh removal.
   std::int64_t form_walks = 0;
+  // Inputs whose text the repair gave back in steps, as it gives back a mapped file.
+  std::int64_t given_back = 0;
 };
 
 // The settings an input's first byte selects: m from bits 0-2; min_sep_toks from bits 3-4 (0:
@@ -40,7 +42,8 @@ std::string polygons_text(std::string_view bytes);
 // one run of polygons, written in its place after one space, and reads back as the paths that
 // were merged, with the group's words; cleaning, merging and writing leave the area the group's
 // polygons cover unchanged (exactly, on the integer keys). After a fatal stop the file holds
-// what was written before it. Returns what went wrong; empty when all held.
+// what was written before it. The file is held as held_text holds it, and its fast readers must
+// read it as the plain ones do (reading_check.h). Returns what went wrong; empty when all held.
 std::string check_input(std::string_view input, check_tally& tally);
 
 // One line: the tally's counts.

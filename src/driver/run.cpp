@@ -413,17 +413,27 @@ int run_files(const start_up& start, std::ostream& console) {
   return worst;
 }
 
-}  // namespace
-
-int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
-                     std::ostream& console, group_watch* watch) {
+int repair_list_in_memory(const run_settings& s, token_list list, output_unit& unit,
+                          std::ostream& console, group_watch* watch) {
   try {
-    repair(s, token_list(std::move(input)), unit, console, watch);
+    repair(s, std::move(list), unit, console, watch);
     return exit_success;
   } catch (const fatal_error& stop) {
     console << stop.what() << std::flush;
     return exit_fatal;
   }
+}
+
+}  // namespace
+
+int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
+                     std::ostream& console, group_watch* watch) {
+  return repair_list_in_memory(s, token_list(std::move(input)), unit, console, watch);
+}
+
+int repair_in_memory(const run_settings& s, std::unique_ptr<const list_text> input,
+                     output_unit& unit, std::ostream& console, group_watch* watch) {
+  return repair_list_in_memory(s, token_list(std::move(input)), unit, console, watch);
 }
 
 int run(const std::vector<std::string>& args, std::istream& replies, std::ostream& console) {

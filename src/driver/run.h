@@ -2,6 +2,7 @@
 #pragma once
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "driver/polygon_walk.h"
 #include "driver/settings.h"
 #include "tokens/output_unit.h"
+#include "tokens/token_list.h"
 
 namespace tilefuse {
 
@@ -26,5 +28,8 @@ int run(const std::vector<std::string>& args, std::istream& replies, std::ostrea
 // groups `watch` may look on. Returns exit_success, or exit_fatal after printing the fatal stop.
 int repair_in_memory(const run_settings& s, std::string input, output_unit& unit,
                      std::ostream& console, group_watch* watch = nullptr);
+// The same for text held as a mapped file holds it, giving back what the readers have passed.
+int repair_in_memory(const run_settings& s, std::unique_ptr<const list_text> input,
+                     output_unit& unit, std::ostream& console, group_watch* watch = nullptr);
 
 }  // namespace tilefuse
