@@ -2,7 +2,8 @@
 """Makes the seed corpus from the test fixtures: each seed is one settings byte (see
 settings_for in pipeline_check.h) followed by an input file, a cut of a figure, or random tiles
 (settings bit 7, see polygons_text). With the argument "forms" it only writes the seeds for the
-polygon forms of a file's own words (forms_*), leaving the others as they are."""
+polygon forms of a file's own words (forms_*), with "windows" only those for the token reader's
+windows (windows_*)."""
 import pathlib
 import random
 import shutil
@@ -120,8 +121,38 @@ def form_seeds():
             (corpus / f"forms_gnuplot_words_{i}{tag}").write_bytes(bytes([byte]) + text)
 
 
+def window_text(rng, lines):
+    """Squares in a row, one to a line, with runs of spaces of every length between their tokens
+    (so that texts, spaces and line ends fall at every place of the reader's 64-byte windows),
+    line ends with and without carriage returns, lone carriage returns, blank lines and braces."""
+    ends = ["\n", "\r\n", "   \r\n", "  \n", "\n\n", "\n  \n", "\r\n\r\n", " {}\n"]
+    text = "%!PS-Adobe-3.0 EPSF-3.0\n"
+    for i in range(lines):
+        x = 10 * (i % 6)
+        words = [str(x), "0", "m", str(x + 10), "0", "l", str(x + 10), "10.5", "l", str(x),
+                 "10.5", "l", "h", "f"]
+        line = ""
+        for word in words:
+            line += word + " " * (1 if rng.random() < 0.85 else rng.randint(2, 66))
+        if rng.random() < 0.1:
+            line += "x\ry "
+        text += line.rstrip(" ") + rng.choice(ends)
+    return text + "showpage\n"
+
+
+def window_seeds():
+    """Inputs for the reader's windows, short enough for a run with a small -max_len."""
+    rng = random.Random(64)
+    for i in range(6):
+        text = window_text(rng, 3 + i).encode()
+        (corpus / f"windows_{i}").write_bytes(bytes([0x20 if i % 2 else 0x00]) + text)
+
+
 if len(sys.argv) > 1 and sys.argv[1] == "forms":
     form_seeds()
+elif len(sys.argv) > 1 and sys.argv[1] == "windows":
+    window_seeds()
 else:
     all_seeds()
     form_seeds()
+    window_seeds()
