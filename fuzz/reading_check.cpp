@@ -36,21 +36,25 @@ std::string step_fault(const token_list& list, const read_step& got, const read_
   return "";
 }
 
-// The cursor from the first tokens on, the last ones (where fewer than a window's bytes are
-// left) and every 29th.
+// The cursor from the first token to the end, and for 64 tokens from the next few, the last
+// few (where fewer than a window's bytes are left) and 16 spread between them: its windows fall
+// elsewhere each time, and the check stays linear.
 std::string cursor_fault(const token_list& list, const std::vector<read_step>& steps) {
+  constexpr std::size_t walked = 64;
   token t;
+  const std::size_t spread = 1 + steps.size() / 16;
   for (std::size_t first = 0; first <= steps.size(); ++first) {
-    if (first >= 8 && first + 8 < steps.size() && first % 29 != 0)
+    if (first >= 8 && first + 8 < steps.size() && first % spread != 0)
       continue;
     token_cursor cursor(list, first == 0 ? list.front() : steps[first - 1].after);
-    for (std::size_t i = first; i < steps.size(); ++i) {
+    const std::size_t last = first == 0 ? steps.size() : std::min(steps.size(), first + walked);
+    for (std::size_t i = first; i < last; ++i) {
       if (!cursor.next(t))
         return "the cursor ends before the token" + at_offset(list, steps[i].t);
       if (std::string fault = step_fault(list, {t, cursor.position()}, steps[i]); !fault.empty())
         return "the cursor from token " + std::to_string(first) + " reads " + fault;
     }
-    if (cursor.next(t))
+    if (last == steps.size() && cursor.next(t))
       return "the cursor reads on past the last token";
   }
   return "";
