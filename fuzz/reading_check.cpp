@@ -145,6 +145,42 @@ std::string coordinate_fault(const token_list& list, const std::vector<read_step
   return "";
 }
 
+// The text cut at each of its last 72 lengths, so that it ends at every place of a window and of
+// an 8-byte word, read from a token well before the cut: by the cursor and by the word-wide
+// coordinate reading, which may read no byte past the cut.
+std::string cut_fault(std::string_view text, const std::vector<read_step>& steps, bool condensed,
+                      give_back_record& record) {
+  constexpr std::size_t cuts = 72;
+  constexpr std::size_t lead = 72;  // more than a window
+  for (std::size_t cut = text.size() > cuts ? text.size() - cuts : 0; cut < text.size(); ++cut) {
+    token_list list(
+        std::make_unique<const held_text>(text.substr(0, cut), give_back_step_for(cut), record));
+    if (condensed)
+      list.condense_null_tokens();
+    const auto before = std::partition_point(steps.begin(), steps.end(), [&](const read_step& s) {
+      return s.after.offset + lead <= cut;
+    });
+    const token_position start = before == steps.begin() ? list.front() : before[-1].after;
+    std::vector<read_step> tail;
+    token t;
+    for (token_position at = start; read_token(list.text(), condensed, at, t);)
+      tail.push_back({t, at});
+    token_cursor cursor(list, start);
+    for (const read_step& want : tail) {
+      if (!cursor.next(t))
+        return "cut at " + std::to_string(cut) + ": the cursor ends before the token" +
+               at_offset(list, want.t);
+      if (std::string fault = step_fault(list, {t, cursor.position()}, want); !fault.empty())
+        return "cut at " + std::to_string(cut) + ": the cursor reads " + fault;
+    }
+    if (cursor.next(t))
+      return "cut at " + std::to_string(cut) + ": the cursor reads on past the last token";
+    if (std::string fault = coordinate_fault(list, tail); !condensed && !fault.empty())
+      return "cut at " + std::to_string(cut) + ": " + fault;
+  }
+  return "";
+}
+
 }  // namespace
 
 std::string reading_fault(std::string_view text, give_back_record& record) {
@@ -159,6 +195,8 @@ std::string reading_fault(std::string_view text, give_back_record& record) {
       fault = coordinate_fault(list, steps);
     if (fault.empty() && !condensed)
       fault = find_fault(list, steps);
+    if (fault.empty())
+      fault = cut_fault(text, steps, condensed, record);
     if (fault.empty())
       fault = record.fault;
     if (!fault.empty())
