@@ -92,6 +92,31 @@ void for_each_point_in_batches(const ps_path& path, const edge_index& edges, Wor
   }
 }
 
+// Calls work(point, hash) on each point of the ring from its cursor, with the index's hash of the
+// edge it starts; the slots of the edges `ahead` points on are loaded meanwhile. `work` may
+// neither change the ring nor insert an edge.
+template <typename Work>
+void for_each_edge_looked_ahead(const ps_path& path, const edge_index& edges, Work work) {
+  constexpr std::int32_t ahead = batch;
+  std::uint32_t hashes[ahead];
+  ps_point* point = path.current;
+  const ps_point* lead = point;
+  const std::int32_t n = path.n_points;
+  for (std::int32_t i = 0; i < std::min(ahead, n); ++i, lead = lead->next) {
+    hashes[i] = edges.hash_of(lead);
+    edges.prefetch_hashed(hashes[i]);
+  }
+  for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+    const std::uint32_t hash = hashes[i % ahead];
+    if (i + ahead < n) {
+      hashes[i % ahead] = edges.hash_of(lead);
+      edges.prefetch_hashed(hashes[i % ahead]);
+      lead = lead->next;
+    }
+    work(point, hash);
+  }
+}
+
 // Every edge of every path of the group (the one in hand included) is in an index of edges, so
 // the search for a partner looks up the edges of the path in hand instead of comparing it with
 // every path. Among the paths that share an edge with it, the one taken is the one a walk over
@@ -299,13 +324,11 @@ void v3_engine::gather_candidates() {
   candidates.clear();
   if (records[pp_id].shared == 0)
     return;
-  prefetch_edges(*pp);
-  ps_point* own = pp->current;
-  for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
+  for_each_edge_looked_ahead(*pp, edges, [&](ps_point* own, std::uint32_t hash) {
     const std::size_t found_before = candidates.size();
     // The entry's points are loaded only for a path that would become a candidate: a `several`
     // that an entry off the edge sets only makes accepts() look for the edge itself.
-    edges.for_each_hashed_alike(*own, *own->next, [&](const edge_index::entry& e) {
+    edges.for_each_hashed(hash, [&](const edge_index::entry& e) {
       if (e.path == pp_id)
         return;
       path_record& r = records[e.path];
@@ -321,7 +344,7 @@ void v3_engine::gather_candidates() {
       r.search = search;
       candidates.push_back(candidate{e.path, false, own, e.point});
     });
-  }
+  });
 }
 
 // Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
@@ -464,9 +487,9 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   edges.erase(common);
   edges.erase(relinked);
   handed.clear();
-  for_each_point_in_batches(*pp2, edges, [&](ps_point* point) {
+  for_each_edge_looked_ahead(*pp2, edges, [&](ps_point* point, std::uint32_t hash) {
     if (point != common && point != relinked)
-      handed.emplace_back(edges.slot_of(point), opposite ? point : point->next);
+      handed.emplace_back(edges.slot_of(point, hash), opposite ? point : point->next);
   });
   for (const auto& [slot, start] : handed)
     edges.hand_over(slot, pp_id, start);
