@@ -60,7 +60,7 @@ edge_index::edge_index(std::size_t edges, const region& where) : edge_index(edge
 // Rehashes every entry over the whole table, for good.
 void edge_index::spread_out() {
   cells_ = 0;
-  std::vector<entry> old(slots_.size());
+  std::vector<entry, huge_page_allocator<entry>> old(slots_.size());
   old.swap(slots_);
   for (entry& e : old) {
     if (e.point == nullptr)
@@ -74,7 +74,7 @@ void edge_index::spread_out() {
 }
 
 void edge_index::grow() {
-  std::vector<entry> old(slots_.size() * 2);
+  std::vector<entry, huge_page_allocator<entry>> old(slots_.size() * 2);
   old.swap(slots_);
   for (const entry& e : old) {
     if (e.point == nullptr)

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/huge_pages.h"
 #include "paths/ps_point.h"
 
 namespace tilefuse {
@@ -238,7 +239,7 @@ class edge_index {
     ++inserted_;
   }
 
-  std::vector<entry> slots_;
+  std::vector<entry, huge_page_allocator<entry>> slots_;
   std::size_t count_ = 0;
   // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
   // column, and its hashes run from its number times stretch_.

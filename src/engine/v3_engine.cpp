@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/edge_index.h"
+#include "engine/huge_pages.h"
 #include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
@@ -178,7 +179,7 @@ class v3_engine {
   bool grown = false;  // pp has absorbed a partner since it was taken
 
   edge_index edges;
-  std::vector<path_record> records;
+  std::vector<path_record, huge_page_allocator<path_record>> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
