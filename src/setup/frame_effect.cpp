@@ -458,6 +458,7 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
   token t;
   token next;
   for (token_position at = list.front(); list.next_token(at, t);) {
+    list.passed(at.offset);
     const std::string_view w = text_of(t);
     if (t.kind == brace_token) {
       if (w.starts_with('{'))
