@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "setup/postscript_operators.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_text.h"
 
 namespace tilefuse {
 namespace {
@@ -453,55 +456,148 @@ std::vector<std::string_view> word_pieces(std::string_view text) {
   return pieces;
 }
 
+namespace {
+
+// Whether `c` parts the pieces of a word token (word_pieces).
+bool parts_pieces(char c) {
+  return c == '\t' || c == '\f';
+}
+
+// Whether a token begins at `offset`, past the list's front: the byte before it ends a text.
+bool after_delimiter(std::string_view text, std::size_t offset) {
+  const char c = text[offset - 1];
+  return c == ' ' || c == '\n' || c == '{' || c == '}';
+}
+
+// The next "/", "{" or "}" at or after `from`; the text's size when there is none.
+std::size_t next_mark(std::string_view text, std::size_t from) {
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), braces);
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)); found != 0)
+      return static_cast<std::size_t>(p - text.data()) +
+             static_cast<std::size_t>(__builtin_ctz(found));
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '/' || *p == '{' || *p == '}')
+      break;
+  }
+  return static_cast<std::size_t>(p - text.data());
+}
+
+// Positions of offsets met in increasing order, their line numbers counted from the last one.
+class line_counter {
+ public:
+  line_counter(std::string_view text, token_position start) : text_(text), last_(start) {}
+
+  token_position position_at(std::size_t offset) {
+    const char* const from = text_.data() + last_.offset;
+    last_.line_number += static_cast<std::int32_t>(std::count(from, text_.data() + offset, '\n'));
+    last_.offset = offset;
+    return last_;
+  }
+
+ private:
+  std::string_view text_;
+  token_position last_;
+};
+
+}  // namespace
+
+// Only literal names and braces matter here, and every "{" and "}" of the text is a brace token,
+// so the text is searched for "/", "{" and "}" instead of being read token by token. A "/" that
+// begins a piece of a word token (the token's start, or after a tab or form feed in it) is a
+// literal name; only its token and the ones after it are read. The braces are matched on one
+// stack as they come, which closes each procedure without reading it again.
 frame_effect::frame_effect(const token_list& list) : list_(&list) {
-  std::size_t depth = 0;
+  const std::string_view text = list.text();
+  const char* const text_end = text.data() + text.size();
+  const std::size_t first = list.front().offset;
+  line_counter lines(text, list.front());
+  // One entry per "{" not closed yet: the definition whose procedure it opens, if any.
+  struct opened {
+    std::string_view name;
+    std::size_t index;  // in definitions_[name]
+  };
+  std::vector<std::optional<opened>> open;
+  std::optional<opened> opens_next;  // the definition whose "{" is the next brace
   token t;
   token next;
-  for (token_position at = list.front(); list.next_token(at, t);) {
-    const std::string_view w = text_of(t);
-    if (t.kind == brace_token) {
-      if (w.starts_with('{'))
-        ++depth;
-      else if (depth > 0)
-        --depth;
+  for (std::size_t at = next_mark(text, first); at < text.size(); at = next_mark(text, at + 1)) {
+    if (text[at] == '{') {
+      open.push_back(std::exchange(opens_next, std::nullopt));
       continue;
     }
-    if (t.kind != word_token)
-      continue;
-    const std::vector<std::string_view> pieces = word_pieces(w);
-    token_position after_name = at;
-    const bool has_next = list.next_token(after_name, next);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (!pieces[i].starts_with('/') || pieces[i].size() < 2)
+    if (text[at] == '}') {
+      if (open.empty())
         continue;
-      const bool value = i + 1 < pieces.size()
-                             ? is_plain_value(pieces[i + 1], false)
-                             : has_next && is_plain_value(text_of(next), is_number(next));
-      auto [literal, first] = literals_.emplace(pieces[i].substr(1), value);
-      literal->second = literal->second && value;
-      ++literal_counts_[pieces[i].substr(1)];
-    }
-    // Only a name that ends its token may be followed by a procedure.
-    if (!has_next || pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
+      if (const std::optional<opened> o = open.back()) {
+        frame_word_definition& d = definitions_[o->name][o->index];
+        // The brace token's position: where the token before it ended, its spaces left to it.
+        std::size_t close = at;
+        while (close > first && text[close - 1] == ' ')
+          --close;
+        d.body_to = lines.position_at(close);
+        token_position after = d.body_to;
+        list.next_token(after, t);
+        d.closed = true;
+        d.after = after.offset;
+      }
+      open.pop_back();
       continue;
-    const std::string_view name = pieces.back().substr(1);
+    }
+    if (at > first && !after_delimiter(text, at) && !parts_pieces(text[at - 1]))
+      continue;
+    const char* const piece = text.data() + at;
+    const char* const token_text_ends = plain_text_end(piece, text_end);
+    const char* const piece_ends = std::find_if(piece, token_text_ends, parts_pieces);
+    const char* const next_piece = std::find_if_not(piece_ends, token_text_ends, parts_pieces);
+    if (piece_ends - piece < 2)
+      continue;
+    const std::string_view name(piece + 1, static_cast<std::size_t>(piece_ends - piece - 1));
+    token_position after_next;
+    bool has_next = false;
+    bool value = false;
+    if (next_piece != token_text_ends) {
+      const char* const next_ends = std::find_if(next_piece, token_text_ends, parts_pieces);
+      value = is_plain_value(
+          std::string_view(next_piece, static_cast<std::size_t>(next_ends - next_piece)), false);
+    } else {
+      std::size_t token_from = at;
+      while (token_from > first && !after_delimiter(text, token_from))
+        --token_from;
+      after_next = lines.position_at(token_from);
+      list.next_token(after_next, t);
+      has_next = list.next_token(after_next, next);
+      value = has_next && is_plain_value(text_of(next), is_number(next));
+    }
+    auto [literal, inserted] = literals_.emplace(name, value);
+    literal->second = literal->second && value;
+    ++literal_counts_[name];
+    // Only a name that ends its token may be followed by a procedure.
+    if (!has_next)
+      continue;
     frame_word_definition d;
-    d.top_level = depth == 0;
+    d.top_level = open.empty();
     if (next.kind == brace_token && text_of(next).starts_with('{')) {
-      token_position close;
-      token_position after;
-      d.body_from = after_name;
-      d.closed = find_close(list, after_name, close, after);
-      d.body_to = d.closed ? close : token_position{list.text().size(), 0};
-      d.after = d.closed ? after.offset : list.text().size();
-      definitions_[name].push_back(d);
+      d.body_from = after_next;
+      d.body_to = token_position{text.size(), 0};  // until its brace closes, if ever
+      d.after = text.size();
+      std::vector<frame_word_definition>& defs = definitions_[name];
+      opens_next = opened{name, defs.size()};
+      defs.push_back(d);
     } else if (next.kind == word_token && text_of(next).starts_with('/')) {
-      token_position after_alias = after_name;
       token load;
-      if (list.next_token(after_alias, load) && text_of(load) == "load") {
+      if (list.next_token(after_next, load) && text_of(load) == "load") {
         d.alias = text_of(next).substr(1);
         d.closed = true;
-        d.after = after_alias.offset;
+        d.after = after_next.offset;
         definitions_[name].push_back(d);
       }
     }

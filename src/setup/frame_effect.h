@@ -76,6 +76,9 @@ class frame_effect {
     return definitions_;
   }
 
+  // Every "/X" of the file, by X: whether each is followed by a number, a string or a boolean.
+  const std::unordered_map<std::string_view, bool>& literal_values() const { return literals_; }
+
  private:
   bool check(token_position before_from, token_position before_to, token_position after_from,
              token_position after_to, std::string_view polygon_word) const;
