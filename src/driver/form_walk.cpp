@@ -123,12 +123,23 @@ std::size_t token_count(const token_list& list, token_position from, token_posit
   return n;
 }
 
-// The frame of a framed polygon at `at`, for the other forms none.
-std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
-  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
-    return find_restoring_frame(list, at, **r);
+// The search for gnuplot's frames that one walk over the list makes, if the forms have them.
+std::optional<restoring_frame_search> restoring_frames(const token_list& list,
+                                                       const polygon_forms& forms) {
+  if (!forms.restoring_frame)
+    return std::nullopt;
+  return std::optional<restoring_frame_search>(std::in_place, list, *forms.restoring_frame);
+}
+
+// The frame of a framed polygon at `at`, for the other forms none; gnuplot's found by `search`,
+// the walk's search for the form.
+std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form,
+                                      std::optional<restoring_frame_search>& search,
+                                      bool lone = false) {
+  if (std::holds_alternative<const restoring_frame_form*>(form))
+    return find_restoring_frame(*search, at, lone);
   const framed_form* const* f = std::get_if<const framed_form*>(&form);
-  return f ? find_polygon_frame(list, at, **f) : std::nullopt;
+  return f && !lone ? find_polygon_frame(list, at, **f) : std::nullopt;
 }
 
 const drawing_tokens& out_words(form_ref form) {
@@ -262,7 +273,8 @@ class form_walk {
         data_(list),
         tracks_words_(forms.redefining.has_value()),
         words_(list),
-        words_at_(list.front()) {}
+        words_at_(list.front()),
+        frames_(restoring_frames(list, forms)) {}
 
   polygon_counts run() {
     while (!list_.empty()) {
@@ -296,12 +308,11 @@ class form_walk {
           return form;
         continue;
       }
-      frame_ = frame_at(list_, at, form);
+      frame_ = frame_at(list_, at, form, frames_);
       if (!frame_ && macros_.remove_mesh && is_framed(form))
         frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
       if (!frame_ && macros_.remove_mesh && is_restoring_frame(form))
-        frame_ =
-            find_restoring_frame(list_, at, *std::get<const restoring_frame_form*>(form), true);
+        frame_ = frame_at(list_, at, form, frames_, true);
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
@@ -693,6 +704,7 @@ class form_walk {
   const bool tracks_words_;
   definitions_in_force words_;
   token_position words_at_;  // the definitions in force are those before this token
+  std::optional<restoring_frame_search> frames_;
   form_polygon first_polygon_;
   polygon_surround first_surround_;
   polygon_surround next_surround_;
@@ -794,6 +806,7 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     }
   };
   const std::vector<form_ref> refs = form_refs(forms);
+  std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
@@ -805,12 +818,11 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
       // The definitions in force give a macro of their own, made apart from these.
       if (is_redefining(form))
         continue;
-      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      std::optional<polygon_frame> frame = frame_at(list, start, form, frames);
       if (!frame && is_framed(form))
         frame = find_lone_polygon_frame(list, start, *std::get<const framed_form*>(form));
       if (!frame && is_restoring_frame(form))
-        frame =
-            find_restoring_frame(list, start, *std::get<const restoring_frame_form*>(form), true);
+        frame = frame_at(list, start, form, frames, true);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (!read_polygon(list, at, form, polygon, f))
         continue;
@@ -832,6 +844,7 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
 
 bool has_form_run(const token_list& list, const polygon_forms& forms) {
   const std::vector<form_ref> refs = form_refs(forms);
+  std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
@@ -847,7 +860,7 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
           return true;
         continue;
       }
-      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      std::optional<polygon_frame> frame = frame_at(list, start, form, frames);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
         return true;
