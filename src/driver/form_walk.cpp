@@ -723,12 +723,20 @@ std::string end_words_key(std::span<const token> words) {
   return key;
 }
 
-std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
-                                                     const polygon_forms& forms) {
+std::vector<std::vector<token>> end_words_to_outline(
+    const token_list& list, const polygon_forms& forms,
+    const std::set<std::string, std::less<>>* wanted) {
   std::vector<std::vector<token>> lists;
   std::set<std::string, std::less<>> keys;
+  // The wanted keys that no list has yet; the plain macro's "" is never a list's.
+  std::size_t missing = 0;
+  if (wanted)
+    missing = wanted->size() - (wanted->contains("") ? 1 : 0);
   auto add = [&](std::vector<token> words) {
-    if (keys.insert(end_words_key(words)).second)
+    std::string key = end_words_key(words);
+    if (wanted && wanted->contains(key) && !keys.contains(key))
+      --missing;
+    if (keys.insert(std::move(key)).second)
       lists.push_back(std::move(words));
   };
   for (form_ref form : form_refs(forms)) {
@@ -741,7 +749,7 @@ std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
   const framed_form& framed = *forms.framed;
   token_position at = list.front();
   token t;
-  for (token_position here = at; list.next_token(at, t); here = at) {
+  for (token_position here = at; !(wanted && missing == 0) && list.next_token(at, t); here = at) {
     if (t.kind != word_token || !framed.saves.contains(without_trailing_spaces(t.text)))
       continue;
     std::optional<polygon_frame> frame = find_polygon_frame(list, here, framed);
