@@ -103,7 +103,7 @@ class form_learner {
     if (path_words_of_the_file && path_words_once)
       forms.framed = framed();
     forms.relative = relative();
-    forms.restoring_frame = learn_restoring_frame_form(list_);
+    forms.restoring_frame = learn_restoring_frame_form(list_, definitions_);
     if (rlineto_.text != "rlineto") {
       forms.redefining = redefining_form{moveto_, lineto_, out_words({}), false};
       forms.redefining->out.further_end_words.clear();
