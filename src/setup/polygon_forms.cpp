@@ -350,8 +350,14 @@ class form_learner {
     if (candidates_.empty() && !relative)
       return;
     std::unordered_map<std::string_view, candidate*> by_word;
-    for (candidate& c : candidates_)
+    // The first bytes of the words looked for: most words of a page are none of them.
+    std::array<bool, 256> first_bytes{};
+    for (candidate& c : candidates_) {
       by_word.emplace(c.word, &c);
+      first_bytes[static_cast<unsigned char>(c.word.front())] = true;
+    }
+    if (relative)
+      first_bytes[static_cast<unsigned char>(rlineto_.text.front())] = true;
     std::size_t numbers_before = 0;
     token_position at = list_.front();
     token t;
@@ -362,7 +368,7 @@ class form_learner {
       }
       const std::size_t numbers = numbers_before;
       numbers_before = 0;
-      if (t.kind != word_token)
+      if (t.kind != word_token || !first_bytes[static_cast<unsigned char>(t.text.front())])
         continue;
       const std::string_view text = without_trailing_spaces(t.text);
       if (relative && text == rlineto_.text) {
