@@ -72,24 +72,30 @@ bool may_begin_redefining_polygon(const token_list& list, token_position at) {
   return list.next_token(at, t) && (is_number(t) || t.text.starts_with('/'));
 }
 
-// Two polygons of the redefining form at `at`, read in one trial; `first_surround` gets what
-// stands around the first.
-bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
-                             definitions_in_force& words,
-                             polygon_surround* first_surround = nullptr) {
-  if (!may_begin_redefining_polygon(list, at))
-    return false;
+// What a look for two polygons of the redefining form reads them into, kept from one look to the
+// next: a walk looks at most tokens.
+struct two_polygons {
   form_polygon first;
   form_polygon second;
   polygon_surround surround;
   polygon_surround second_surround;
+};
+
+// Two polygons of the redefining form at `at`, read in one trial into `read`; `first_surround`
+// gets what stands around the first.
+bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
+                             definitions_in_force& words, two_polygons& read,
+                             polygon_surround* first_surround = nullptr) {
+  if (!may_begin_redefining_polygon(list, at))
+    return false;
   words.begin_trial();
-  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &surround}) &&
-                     read_polygon(list, at, form, second, nullptr, {&words, &second_surround}) &&
-                     same_surround(list, first, surround, second, second_surround);
+  const bool found =
+      read_polygon(list, at, form, read.first, nullptr, {&words, &read.surround}) &&
+      read_polygon(list, at, form, read.second, nullptr, {&words, &read.second_surround}) &&
+      same_surround(list, read.first, read.surround, read.second, read.second_surround);
   words.end_trial();
   if (found && first_surround)
-    *first_surround = std::move(surround);
+    *first_surround = std::move(read.surround);
   return found;
 }
 
@@ -302,7 +308,7 @@ class form_walk {
       if (is_redefining(form)) {
         // Only where the definitions in force are known: not inside a procedure.
         if (words_at_ == at &&
-            (two_redefining_polygons(list_, at, form, words_) ||
+            (two_redefining_polygons(list_, at, form, words_, two_polygons_) ||
              (macros_.in_force &&
               redefining_polygon_filling_with(list_, at, form, words_, macros_.in_force->body))))
           return form;
@@ -705,6 +711,7 @@ class form_walk {
   definitions_in_force words_;
   token_position words_at_;  // the definitions in force are those before this token
   std::optional<restoring_frame_search> frames_;
+  two_polygons two_polygons_;
   form_polygon first_polygon_;
   polygon_surround first_surround_;
   polygon_surround next_surround_;
@@ -768,6 +775,7 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
     return std::nullopt;
   const form_ref form = &*forms.redefining;
   definitions_in_force words(list);
+  two_polygons read;
   token_position start = list.front();
   token_position words_at = start;
   token t;
@@ -775,7 +783,7 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
     while (words_at < start)
       words.run_token(words_at);
     polygon_surround surround;
-    if (words_at == start && two_redefining_polygons(list, start, form, words, &surround))
+    if (words_at == start && two_redefining_polygons(list, start, form, words, read, &surround))
       return in_force_fill_word{surround.fill_word, std::move(surround.fill_body)};
     list.next_token(start, t);
   }
@@ -857,6 +865,7 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   token_position start = list.front();
   token t;
   definitions_in_force words(list);
+  two_polygons read;
   token_position words_at = start;
   while (!list.is_end(start)) {
     while (forms.redefining && words_at < start)
@@ -864,7 +873,7 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
     for (form_ref form : refs) {
       token_position at = start;
       if (is_redefining(form)) {
-        if (words_at == start && two_redefining_polygons(list, start, form, words))
+        if (words_at == start && two_redefining_polygons(list, start, form, words, read))
           return true;
         continue;
       }
