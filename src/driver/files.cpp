@@ -1,16 +1,20 @@
 #include "driver/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <random>
 
 #include "driver/stop_signals.h"
 #include "param/fatal.h"
+#include "tokens/tokenizer.h"
 
 namespace tilefuse {
 namespace {
@@ -95,6 +99,94 @@ int create_temporary_file(const std::string& name, int input_fd, std::string& te
   throw cannot_create(name, EEXIST);
 }
 
+// The mapped input's pages, for the bus-error handler: a page of a file that has been cut short
+// is a bus error when it is read.
+char* volatile mapped_begin = nullptr;
+char* volatile mapped_end = nullptr;
+volatile std::ptrdiff_t mapped_page_size = 4096;
+volatile sig_atomic_t mapped_page_lost = 0;
+
+std::size_t page_size() {
+  static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// Only system calls. A fault in the mapping puts zero pages in place of the rest of it, notes the
+// loss and returns, so that the read reads zeros; the run goes on to the check that stops it. Any
+// other fault is taken again with the default action.
+extern "C" void read_lost_pages_as_zeros(int, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  char* const at = static_cast<char*>(info->si_addr);
+  char* const begin = mapped_begin;
+  char* const end = mapped_end;
+  if (begin && at >= begin && at < end) {
+    const std::ptrdiff_t page_size = mapped_page_size;
+    char* const page = begin + (at - begin) / page_size * page_size;
+    const std::size_t length = static_cast<std::size_t>(end - page);
+    if (::mmap(page, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
+      mapped_page_lost = 1;
+      errno = saved_errno;
+      return;
+    }
+  }
+  ::signal(SIGBUS, SIG_DFL);
+  errno = saved_errno;
+}
+
+void install_bus_error_handler() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = read_lost_pages_as_zeros;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  (void)installed;
+}
+
+// A read-only private mapping of the whole file. Readers pass over the text several times (the
+// scan, then the walk), so the memory behind them is given back in steps, and what a later
+// step reads again is read in again from the file system's cache.
+class mapped_text : public list_text {
+ public:
+  static constexpr std::size_t step = std::size_t{4} << 20;
+
+  mapped_text(char* begin, std::size_t size) : begin_(begin), size_(size) {
+    install_bus_error_handler();
+    mapped_page_size = static_cast<std::ptrdiff_t>(page_size());
+    mapped_page_lost = 0;
+    mapped_end = begin_ + (size_ + page_size() - 1) / page_size() * page_size();
+    mapped_begin = begin_;
+  }
+  ~mapped_text() override {
+    mapped_begin = nullptr;
+    mapped_end = nullptr;
+    ::munmap(begin_, size_);
+  }
+  mapped_text(const mapped_text&) = delete;
+  mapped_text& operator=(const mapped_text&) = delete;
+
+  std::string_view characters() const override { return {begin_, size_}; }
+  std::size_t give_back_step() const override { return step; }
+
+  // Whole pages only: the page that `to` lies in is still being read.
+  void give_back(std::size_t from, std::size_t to) const override {
+    const std::size_t first = from / page_size() * page_size();
+    const std::size_t last = to / page_size() * page_size();
+    if (last > first)
+      ::madvise(begin_ + first, last - first, MADV_DONTNEED);
+  }
+
+ private:
+  char* begin_;
+  std::size_t size_;
+};
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 }  // namespace
 
 file_descriptor::~file_descriptor() {
@@ -109,19 +201,43 @@ bool file_descriptor::close() {
   return result == 0;
 }
 
-int open_input(const std::string& name) {
-  int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+input_file::input_file(const std::string& name)
+    : name_(name), file_(::open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
   int error = errno;
-  struct stat st;
-  if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    fd = -1;
+  if (fd() >= 0 && ::fstat(fd(), &opened_) != 0)
+    error = errno;
+  else if (fd() >= 0 && S_ISDIR(opened_.st_mode))
     error = EISDIR;
+  else if (fd() >= 0)
+    return;
+  throw fatal("cannot open '" + name + "' for reading: " + std::strerror(error));
+}
+
+token_list input_file::tokens(std::ostream& console) {
+  if (S_ISREG(opened_.st_mode) && opened_.st_size > 0) {
+    const auto size = static_cast<std::size_t>(opened_.st_size);
+    void* const begin = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd(), 0);
+    if (begin != MAP_FAILED) {
+      mapped_ = true;
+      return tokenize_file(std::make_unique<const mapped_text>(static_cast<char*>(begin), size),
+                           console);
+    }
   }
-  if (fd < 0) {
-    throw fatal("cannot open '" + name + "' for reading: " + std::strerror(error));
-  }
-  return fd;
+  return tokenize_file(fd(), console);
+}
+
+void input_file::check_unchanged() const {
+  if (!mapped_)
+    return;
+  const bool lost = mapped_page_lost != 0;
+  struct stat now;
+  if (::fstat(fd(), &now) != 0 || now.st_size != opened_.st_size ||
+      !same_time(now.st_mtim, opened_.st_mtim))
+    throw fatal("the input file '" + name_ + "' changed while it was read; no repaired file " +
+                "was written.");
+  if (lost)
+    throw fatal("cannot read '" + name_ + "': " + std::strerror(EIO) +
+                "; no repaired file was written.");
 }
 
 repaired_file::repaired_file(const std::string& name, int input_fd)

@@ -1,8 +1,13 @@
 // Opening the input and writing the repaired file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <iosfwd>
 #include <string>
+
+#include "tokens/token_list.h"
 
 namespace tilefuse {
 
@@ -22,8 +27,34 @@ class file_descriptor {
   int fd_;
 };
 
-// Opens `name` for reading; a directory or a failure is a fatal stop that gives the reason.
-int open_input(const std::string& name);
+// The input file, open for reading, and what it was when it was opened.
+class input_file {
+ public:
+  // A folder or a failure to open is a fatal stop that gives the reason.
+  explicit input_file(const std::string& name);
+
+  int fd() const { return file_.get(); }
+
+  // The file's tokens (tokens/tokenizer.h). A regular file that is not empty is mapped, read
+  // only, and the memory of the text that the readers have passed is given back; anything else
+  // (a FIFO, an empty file, a file that cannot be mapped) is read in whole. Prints the progress
+  // line.
+  token_list tokens(std::ostream& console);
+
+  // A mapped file is read while the run goes on, and may change under it. A fatal stop that says
+  // no repaired file was written when it has since it was opened (its size or its modification
+  // time), or when a part of it could not be read: text that was cut off is read as zero bytes,
+  // never as a signal that ends the program.
+  void check_unchanged() const;
+
+  void close() { file_.close(); }
+
+ private:
+  std::string name_;
+  file_descriptor file_;
+  struct stat opened_ {};
+  bool mapped_ = false;
+};
 
 // The repaired file. It is written under a temporary name in the folder of its own name and
 // renamed over that name only when the run has completed, so that a stopped run leaves no

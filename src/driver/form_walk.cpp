@@ -757,6 +757,7 @@ std::vector<std::vector<token>> end_words_to_outline(
   token_position at = list.front();
   token t;
   for (token_position here = at; !(wanted && missing == 0) && list.next_token(at, t); here = at) {
+    list.passed(here.offset);
     if (t.kind != word_token || !framed.saves.contains(without_trailing_spaces(t.text)))
       continue;
     std::optional<polygon_frame> frame = find_polygon_frame(list, here, framed);
@@ -828,6 +829,7 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
   token t;
   bool after_number = false;
   while (!list.is_end(start)) {
+    list.passed(start.offset);
     bool found = false;
     for (form_ref form : after_number ? std::vector<form_ref>() : refs) {
       token_position at = start;

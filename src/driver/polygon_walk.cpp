@@ -173,6 +173,7 @@ void walk::process_group(token_position end, std::int32_t last_line, std::int32_
   } else {
     if (watch_)
       watch_->queued(list_.front(), end, ppq);
+    list_.passed(end.offset);  // the group's text is not read while it merges
     if (ppq.n_paths >= 2)
       merge_group(ppq);
     unit_.put(' ');

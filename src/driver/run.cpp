@@ -295,17 +295,23 @@ struct file_outcome {
 
 // A fatal stop on the way unwinds through `repaired`, which removes what was written.
 void run_settings_given(const run_settings& s, file_outcome& outcome, std::ostream& console) {
-  file_descriptor input(open_input(s.filename));
-  repaired_file repaired(s.repaired_filename, input.get());
+  input_file input(s.filename);
+  repaired_file repaired(s.repaired_filename, input.fd());
   output_unit unit(repaired.fd(), s.repaired_filename);
   const std::int64_t cs = clock_milliseconds();
   repair_result result;
+  // A file that changed while it was read is the cause of whatever went wrong after.
   try {
-    result = repair(s, tokenize_file(input.get(), console), unit, console);
+    result = repair(s, input.tokens(console), unit, console);
     unit.flush();
   } catch (const std::bad_alloc&) {
+    input.check_unchanged();
     throw fatal("out of memory; no repaired file was written.");
+  } catch (const fatal_error&) {
+    input.check_unchanged();
+    throw;
   }
+  input.check_unchanged();
   console << nl << "Repaired filename is '" << s.repaired_filename << "'" << nl;
   const std::int64_t ce = clock_milliseconds();
   input.close();

@@ -94,6 +94,7 @@ std::unordered_map<std::string_view, literal_uses> literal_uses_of(
   token_position at = list.front();
   token t;
   while (list.next_token(at, t)) {
+    list.passed(at.offset);
     const std::string_view text = without_trailing_spaces(t.text);
     const bool literal = t.kind == word_token && text.starts_with('/');
     if (pending && (literal || (t.kind == brace_token && text.starts_with('{')))) {

@@ -45,12 +45,12 @@ bool follows_dictionary(std::string_view text, std::size_t from, std::size_t at)
 // drawing that byte is rare, so the search runs at memchr's pace.
 class finder {
  public:
-  explicit finder(std::string_view word) : word_(word) {}
+  finder(const token_list& list, std::string_view word) : list_(list), word_(word) {}
 
   // The first place from `at` on where the word ends a token's text, or npos.
   std::size_t next(std::string_view text, std::size_t at) const {
     while (at < text.size()) {
-      at = text.find(word_, at);
+      at = list_.find(word_, at);
       if (at == std::string_view::npos)
         return at;
       if (text_ends_at(text, at + word_.size()))
@@ -61,6 +61,7 @@ class finder {
   }
 
  private:
+  const token_list& list_;
   std::string_view word_;
 };
 
@@ -69,8 +70,8 @@ class finder {
 counted_data::counted_data(const token_list& list) : list_(list) {
   const std::string_view text = list.text();
   const std::size_t from = list.front().offset;
-  const finder streams(stream_word);
-  const finder ends(end_word);
+  const finder streams(list, stream_word);
+  const finder ends(list, end_word);
   for (std::size_t at = streams.next(text, from); at != std::string_view::npos;
        at = streams.next(text, at)) {
     const std::size_t first = text_start(text, from, at);

@@ -63,6 +63,7 @@ drawing_tokens drawing_token_scan(const token_list& list, const counted_data& da
   drawing_token_set candidate;          // reused by every walk
   token_position start = list.front();
   while (!list.is_end(start)) {
+    list.passed(start.offset);
     run_walk_result walk = run_walk(list, start, min_sep_toks, data, candidate);
     if (walk.n_polygons < 2) {
       // A walk from a later start that still sees two of the leading numbers reaches the token

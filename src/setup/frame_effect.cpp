@@ -469,8 +469,8 @@ bool after_delimiter(std::string_view text, std::size_t offset) {
   return c == ' ' || c == '\n' || c == '{' || c == '}';
 }
 
-// The next "/", "{" or "}" at or after `from`; the text's size when there is none.
-std::size_t next_mark(std::string_view text, std::size_t from) {
+// The next "/", "{" or "}" in `text` at or after `from`; its size when there is none.
+std::size_t next_mark_in(std::string_view text, std::size_t from) {
   const char* p = text.data() + from;
   const char* const end = text.data() + text.size();
 #if defined(__SSE2__)
@@ -491,21 +491,48 @@ std::size_t next_mark(std::string_view text, std::size_t from) {
   return static_cast<std::size_t>(p - text.data());
 }
 
-// Positions of offsets met in increasing order, their line numbers counted from the last one.
-class line_counter {
+// Goes through the text from mark to mark, counting the line ends on the way, in steps that give
+// back the text passed.
+class mark_walk {
  public:
-  line_counter(std::string_view text, token_position start) : text_(text), last_(start) {}
+  mark_walk(const token_list& list, token_position start) : list_(list), at_(start) {}
 
-  token_position position_at(std::size_t offset) {
-    const char* const from = text_.data() + last_.offset;
-    last_.line_number += static_cast<std::int32_t>(std::count(from, text_.data() + offset, '\n'));
-    last_.offset = offset;
-    return last_;
+  // Moves to the first mark at or after `from`, which is not before the last; false at the end.
+  bool next(std::size_t from) {
+    constexpr std::size_t step = 1 << 16;
+    const std::string_view text = list_.text();
+    count_to(from);
+    while (from < text.size()) {
+      list_.passed(from);
+      const std::size_t window_end = std::min(text.size(), from + step);
+      const std::size_t found = next_mark_in(text.substr(0, window_end), from);
+      count_to(found);
+      if (found < window_end)
+        return true;
+      from = window_end;
+    }
+    return false;
+  }
+
+  std::size_t offset() const { return at_.offset; }
+
+  // The position at `offset`, which lies before the mark but not before the last one.
+  token_position position_before(std::size_t offset) const {
+    const char* const text = list_.text().data();
+    return {offset, at_.line_number - static_cast<std::int32_t>(
+                                          std::count(text + offset, text + at_.offset, '\n'))};
   }
 
  private:
-  std::string_view text_;
-  token_position last_;
+  void count_to(std::size_t offset) {
+    const char* const text = list_.text().data();
+    at_.line_number +=
+        static_cast<std::int32_t>(std::count(text + at_.offset, text + offset, '\n'));
+    at_.offset = offset;
+  }
+
+  const token_list& list_;
+  token_position at_;
 };
 
 }  // namespace
@@ -519,7 +546,6 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
   const std::string_view text = list.text();
   const char* const text_end = text.data() + text.size();
   const std::size_t first = list.front().offset;
-  line_counter lines(text, list.front());
   // One entry per "{" not closed yet: the definition whose procedure it opens, if any.
   struct opened {
     std::string_view name;
@@ -529,7 +555,9 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
   std::optional<opened> opens_next;  // the definition whose "{" is the next brace
   token t;
   token next;
-  for (std::size_t at = next_mark(text, first); at < text.size(); at = next_mark(text, at + 1)) {
+  mark_walk marks(list, list.front());
+  for (std::size_t from = first; marks.next(from); from = marks.offset() + 1) {
+    const std::size_t at = marks.offset();
     if (text[at] == '{') {
       open.push_back(std::exchange(opens_next, std::nullopt));
       continue;
@@ -543,7 +571,7 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
         std::size_t close = at;
         while (close > first && text[close - 1] == ' ')
           --close;
-        d.body_to = lines.position_at(close);
+        d.body_to = marks.position_before(close);
         token_position after = d.body_to;
         list.next_token(after, t);
         d.closed = true;
@@ -572,7 +600,7 @@ frame_effect::frame_effect(const token_list& list) : list_(&list) {
       std::size_t token_from = at;
       while (token_from > first && !after_delimiter(text, token_from))
         --token_from;
-      after_next = lines.position_at(token_from);
+      after_next = marks.position_before(token_from);
       list.next_token(after_next, t);
       has_next = list.next_token(after_next, next);
       value = has_next && is_plain_value(text_of(next), is_number(next));

@@ -256,7 +256,7 @@ class form_learner {
     const std::string_view text = list_.text();
     literal_counts_[""] = 0;
     for (std::size_t from = list_.front().offset; from < text.size();) {
-      const std::size_t slash = text.find('/', from);
+      const std::size_t slash = list_.find("/", from);
       if (slash == text.npos)
         break;
       from = slash + 1;
@@ -362,6 +362,7 @@ class form_learner {
     token_position at = list_.front();
     token t;
     while (list_.next_token(at, t)) {
+      list_.passed(at.offset);
       if (is_number(t)) {
         ++numbers_before;
         continue;

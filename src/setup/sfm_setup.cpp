@@ -63,6 +63,7 @@ occurrences find_occurrences(const token_list& list, const std::vector<token>& c
   token_position at = list.front();
   token t;
   for (token_position here = at; list.next_token(at, t); here = at) {
+    list.passed(here.offset);
     std::optional<std::size_t> k = candidate_index(t);
     if (!k || foreign_seen[*k])
       continue;

@@ -80,11 +80,10 @@ bool begins_token(std::string_view text, std::size_t offset) {
 // Line numbers of positions met in increasing order, counted from the last one met.
 class line_counter {
  public:
-  line_counter(std::string_view text, token_position start) : text_(text), last_(start) {}
+  explicit line_counter(const token_list& list) : list_(list), last_(list.front()) {}
 
   token_position position_at(std::size_t offset) {
-    const char* from = text_.data() + last_.offset;
-    last_.line_number += static_cast<std::int32_t>(std::count(from, text_.data() + offset, '\n'));
+    last_.line_number += static_cast<std::int32_t>(list_.count_line_ends(last_.offset, offset));
     last_.offset = offset;
     return last_;
   }
@@ -92,7 +91,7 @@ class line_counter {
   void move_to(token_position at) { last_ = at; }
 
  private:
-  std::string_view text_;
+  const token_list& list_;
   token_position last_;
 };
 
@@ -110,13 +109,12 @@ word_definitions find_word_definitions(const token_list& list) {
 word_definitions find_word_definitions(const token_list& list, const counted_data& data) {
   word_definitions found;
   const std::string_view text = list.text();
-  line_counter lines(text, list.front());
+  line_counter lines(list);
   std::size_t from = list.front().offset;
   while (from < text.size()) {
-    const void* hit = std::memchr(text.data() + from, '/', text.size() - from);
-    if (hit == nullptr)
+    const std::size_t slash = list.find("/", from);
+    if (slash == std::string_view::npos)
       break;
-    const std::size_t slash = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
     from = slash + 1;
     if (std::size_t end = data.end_of_stretch_holding(slash); end != std::string_view::npos) {
       from = end;

@@ -1,5 +1,6 @@
 #include "tokens/token_list.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "tokens/token_text.h"
@@ -92,11 +93,71 @@ bool read_token(std::string_view s, bool condensed, token_position& at, token& t
   return true;
 }
 
+namespace {
+
+class string_text : public list_text {
+ public:
+  explicit string_text(std::string text) : text_(std::move(text)) {}
+  std::string_view characters() const override { return text_; }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace
+
 token_list::token_list(std::string text, std::int32_t first_line_number)
-    : text_(std::make_unique<const std::string>(std::move(text))), front_{0, first_line_number} {}
+    : token_list(std::make_unique<const string_text>(std::move(text))) {
+  front_.line_number = first_line_number;
+}
+
+token_list::token_list(std::unique_ptr<const list_text> text)
+    : holder_(std::move(text)),
+      text_(holder_->characters()),
+      give_back_step_(holder_->give_back_step()) {}
+
+// An offset before the text kept is a reader that has started again: the one before it has
+// finished, and what it left is given back too.
+void token_list::give_back_before(std::size_t offset) const {
+  if (offset > kept_from_)
+    holder_->give_back(kept_from_, offset);
+  else
+    holder_->give_back(kept_from_, text_.size());
+  kept_from_ = offset;
+}
+
+std::size_t token_list::find(std::string_view word, std::size_t from) const {
+  const std::size_t window = std::min(give_back_step_, text_.size());
+  passed(from);
+  while (from < text_.size()) {
+    const std::size_t window_end = text_.size() - from <= window ? text_.size() : from + window;
+    // A word that begins in the window is found in it, also where it ends after it.
+    const std::size_t reach = std::min(text_.size(), window_end + word.size());
+    const std::size_t at = text_.substr(0, reach).find(word, from);
+    if (at != std::string_view::npos)
+      return at;
+    from = window_end;
+    passed(from);
+  }
+  return word.empty() && from == text_.size() ? from : std::string_view::npos;
+}
+
+std::int64_t token_list::count_line_ends(std::size_t from, std::size_t to) const {
+  const std::size_t window = std::min(give_back_step_, text_.size());
+  std::int64_t count = 0;
+  passed(from);
+  while (from < to) {
+    const std::size_t window_end = to - from <= window ? to : from + window;
+    count += std::count(text_.begin() + static_cast<std::ptrdiff_t>(from),
+                        text_.begin() + static_cast<std::ptrdiff_t>(window_end), '\n');
+    from = window_end;
+    passed(from);
+  }
+  return count;
+}
 
 bool token_list::is_end(token_position at) const {
-  std::string_view s = *text_;
+  std::string_view s = text_;
   return skip_spaces(s.data() + at.offset, s.data() + s.size()) == s.data() + s.size();
 }
 

@@ -5,6 +5,10 @@
 // position designates a token (the place where its leading spaces begin); reading the token at
 // a position yields the record and the position of its successor. Stretches of the list are
 // half-open ranges of positions. Tokens leave the list at its front, which only moves forward.
+//
+// The text may be held by something other than a string (a mapping of the file); readers that
+// pass over it in order say so with `passed`, so that its holder may give the memory behind them
+// back. Text given back stays readable: it is read in again when it is looked at.
 #pragma once
 
 #include <cstddef>
@@ -30,10 +34,24 @@ struct token_position {
 // lines after a token are read as further line ends of that token instead of null tokens.
 bool read_token(std::string_view text, bool condensed, token_position& at, token& t);
 
+// The characters a token list reads, and the place they are kept.
+class list_text {
+ public:
+  virtual ~list_text() = default;
+  // The characters, which stay where they are while this lives.
+  virtual std::string_view characters() const = 0;
+  // How far a reader goes past the text it last gave back before `give_back` is called again;
+  // the largest size for text whose memory cannot be given back.
+  virtual std::size_t give_back_step() const { return SIZE_MAX; }
+  // No reader needs [from, to) soon: its memory may be given back.
+  virtual void give_back(std::size_t /*from*/, std::size_t /*to*/) const {}
+};
+
 class token_list {
  public:
   token_list() = default;
   explicit token_list(std::string text, std::int32_t first_line_number = 1);
+  explicit token_list(std::unique_ptr<const list_text> text);
   token_list(const token_list&) = delete;
   token_list& operator=(const token_list&) = delete;
   token_list(token_list&&) = default;
@@ -41,22 +59,44 @@ class token_list {
 
   // Reads the token at `at` into `t` and moves `at` to its successor; false at the end.
   bool next_token(token_position& at, token& t) const {
-    return read_token(*text_, condensed_, at, t);
+    return read_token(text_, condensed_, at, t);
   }
   bool is_end(token_position at) const;
 
   token_position front() const { return front_; }
-  void set_front(token_position at) { front_ = at; }
+  // The tokens before the front are behind the walk: their text may be given back.
+  void set_front(token_position at) {
+    front_ = at;
+    passed(at.offset);
+  }
   bool empty() const { return is_end(front_); }
 
   // From now on blank lines are read as line ends of the token before them.
   void condense_null_tokens() { condensed_ = true; }
 
-  std::string_view text() const { return *text_; }
+  std::string_view text() const { return text_; }
+
+  // Where `word` first begins in the text from `from` on, or npos. A long search gives back the
+  // text it has passed, as a reader that goes on in order.
+  std::size_t find(std::string_view word, std::size_t from) const;
+  // The line ends ("\n") in [from, to), counted in the same way.
+  std::int64_t count_line_ends(std::size_t from, std::size_t to) const;
+
+  // A reader that goes through the text in order is at `offset`: the text before it may be given
+  // back. A reader that begins again further back starts a pass of its own. Costs a comparison.
+  void passed(std::size_t offset) const {
+    if (offset - kept_from_ >= give_back_step_)
+      give_back_before(offset);
+  }
 
  private:
+  void give_back_before(std::size_t offset) const;
+
   // Held on the heap so that moving the list never moves the characters that tokens view.
-  std::unique_ptr<const std::string> text_ = std::make_unique<const std::string>();
+  std::unique_ptr<const list_text> holder_;
+  std::string_view text_;
+  std::size_t give_back_step_ = SIZE_MAX;
+  mutable std::size_t kept_from_ = 0;  // where the text that has not been given back begins
   token_position front_;
   bool condensed_ = false;
 };

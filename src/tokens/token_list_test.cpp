@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,6 +112,65 @@ TEST(TokenList, SurvivesLongLinesWithoutRecursion) {
   auto tokens = read_all(line, true);
   ASSERT_EQ(tokens.size(), 2u);
   EXPECT_EQ(tokens[1], "2:1:1:1@1");
+}
+
+// A text that gives its memory back every `step` bytes, and notes each range given back.
+class stepped_text : public list_text {
+ public:
+  stepped_text(std::string text, std::size_t step, std::vector<std::string>& given_back)
+      : text_(std::move(text)), step_(step), given_back_(given_back) {}
+  std::string_view characters() const override { return text_; }
+  std::size_t give_back_step() const override { return step_; }
+  void give_back(std::size_t from, std::size_t to) const override {
+    given_back_.push_back(std::to_string(from) + "-" + std::to_string(to));
+  }
+
+ private:
+  std::string text_;
+  std::size_t step_;
+  std::vector<std::string>& given_back_;
+};
+
+TEST(TokenListGivingBack, ReadersInOrderGiveBackInStepsAndAFreshReaderWhatTheLastLeft) {
+  std::vector<std::string> given_back;
+  token_list list(std::make_unique<stepped_text>(std::string(40, 'x'), 8, given_back));
+  for (std::size_t offset : {3, 9, 10, 25})
+    list.passed(offset);
+  EXPECT_EQ(given_back, (std::vector<std::string>{"0-9", "9-25"}));
+  given_back.clear();
+  list.passed(4);  // a second reader from further back
+  list.passed(11);
+  list.set_front({13, 1});  // the walk's front is a reader too
+  EXPECT_EQ(given_back, (std::vector<std::string>{"25-40", "4-13"}));
+}
+
+// The search and the count go in windows of the step and must find what one search finds, a
+// word across the end of a window above all.
+TEST(TokenListGivingBack, FindAndCountGoInStepsAndFindWhatOneSearchFinds) {
+  const std::string text = "ab stream x/y\nendstream ab/\n 1234567\n\n stream";
+  const std::string_view words[] = {"stream", "endstream", "/", "ab", "7 s", "zz", ""};
+  for (std::size_t step : {1, 2, 3, 5, 8, 64}) {
+    std::vector<std::string> given_back;
+    const token_list list(std::make_unique<stepped_text>(text, step, given_back));
+    for (std::string_view word : words) {
+      for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+        EXPECT_EQ(list.find(word, from), std::string_view(text).find(word, from))
+            << "step " << step << ", '" << word << "' from " << from;
+      }
+    }
+    for (std::size_t from = 0; from <= text.size(); ++from) {
+      for (std::size_t to = from; to <= text.size(); ++to) {
+        EXPECT_EQ(list.count_line_ends(from, to),
+                  std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                             text.begin() + static_cast<std::ptrdiff_t>(to), '\n'))
+            << "step " << step << ", from " << from << " to " << to;
+      }
+    }
+  }
+  std::vector<std::string> given_back;
+  const token_list list(std::make_unique<stepped_text>(text, 8, given_back));
+  EXPECT_EQ(list.find("zz", 0), std::string_view::npos);
+  EXPECT_EQ(given_back, (std::vector<std::string>{"0-8", "8-16", "16-24", "24-32", "32-40"}));
 }
 
 TEST(Tokenize, SplitsOneTextAndGivesItsLineNumber) {

@@ -32,10 +32,19 @@ fatal_error read_error(int status, const std::string& text) {
   return fatal_error(report);
 }
 
+void announce(std::ostream& console) {
+  console << "Tokenizing postscript code ... " << nl << show_now;
+}
+
 }  // namespace
 
+token_list tokenize_file(std::unique_ptr<const list_text> text, std::ostream& console) {
+  announce(console);
+  return token_list(std::move(text));
+}
+
 token_list tokenize_file(int fd, std::ostream& console) {
-  console << "Tokenizing postscript code ... " << nl << show_now;
+  announce(console);
   // A regular file is read into a buffer of its own size plus a little, so the end-of-file read
   // needs no growth; anything else grows the buffer by doubling.
   constexpr std::size_t slack = 1 << 16;

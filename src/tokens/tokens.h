@@ -3,8 +3,10 @@
 //   token, is_number, tok_eq_tok, tok_neq_tok, write_token,
 //   display_token                                                  tokens/token.h
 //   where a token's text ends, and whether it is a number          tokens/token_text.h
-//   token list and positions, tokenize                             tokens/token_list.h
-//   tokenize_file (the whole input, read in large blocks)           tokens/tokenizer.h
+//   token list and positions, tokenize; list_text, the text a list
+//   reads, and giving its memory back behind the readers           tokens/token_list.h
+//   tokenize_file (the whole input, read in large blocks, or a
+//   text held already)                                             tokens/tokenizer.h
 //   purge_comments, purge, destroy; condense_null_tokens is a
 //   member of token_list                                           tokens/cleanup.h
 //   output_unit (the repaired file's buffered channel)             tokens/output_unit.h

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -277,6 +279,81 @@ TEST(RepairedFile, AConsoleThatCannotBeWrittenDoesNotStopTheRepair) {
     EXPECT_EQ(read_bytes(status_file), "0\n");
     EXPECT_EQ(folder_listing(folder.path()), (std::vector<std::string>{"fig.eps", "fig_r.eps"}));
     EXPECT_EQ(after_processing_comment(read_bytes(folder.path() / "fig_r.eps")), alone.repaired);
+  }
+}
+
+// The console is a FIFO that the test leaves unread until the input has been changed: the run
+// waits there in the middle of its groups, long before the walk reaches the part changed.
+TEST(RepairedFile, AnInputChangedMidRunIsAFatalStopAndItsNameReplacedIsNoChange) {
+  const std::string input = squares_figure(3000, 4);
+  const lone_run alone = run_alone(input);
+  ASSERT_GT(alone.console.size(), 4u * 65536) << "the run must outgrow the FIFO's 64 KiB";
+  const std::size_t late = input.size() * 7 / 10;
+  std::string rewritten = input.substr(late);
+  std::replace(rewritten.begin(), rewritten.end(), '1', '3');
+  struct change_case {
+    const char* what;
+    std::function<void(const fs::path& fig)> change;
+    bool stops;
+  };
+  const change_case cases[] = {
+      {"cut short", [&](const fs::path& fig) { fs::resize_file(fig, late); }, true},
+      {"rewritten in place",
+       [&](const fs::path& fig) {
+         const int fd = ::open(fig.c_str(), O_WRONLY);
+         ASSERT_EQ(::pwrite(fd, rewritten.data(), rewritten.size(), static_cast<off_t>(late)),
+                   static_cast<ssize_t>(rewritten.size()));
+         ::close(fd);
+       },
+       true},
+      // As a repaired file of another run is put in place.
+      {"its name replaced",
+       [](const fs::path& fig) {
+         write_bytes(fig.parent_path() / ".other", "%!PS another\n");
+         fs::rename(fig.parent_path() / ".other", fig);
+       },
+       false},
+  };
+  for (const change_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_folder folder;
+    scratch_folder streams;
+    const fs::path fig = folder.path() / "fig.eps";
+    write_bytes(fig, input);
+    // An old time, so that a change made at once still shows in it.
+    const timespec old[2] = {{1000, 0}, {1000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, fig.c_str(), old, 0), 0);
+    const fs::path console = streams.path() / "console";
+    ASSERT_EQ(::mkfifo(console.c_str(), 0600), 0);
+
+    const pid_t child =
+        start_command(tilefuse_command({"fig.eps"}), folder.path(), console, console);
+    ASSERT_GT(child, 0);
+    const int reader = ::open(console.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    pollfd waiting = {reader, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, -1), 1);  // the first block of console text: the run is mapped
+    c.change(fig);
+    std::string seen;
+    char block[4096];
+    for (ssize_t got; (got = ::read(reader, block, sizeof block)) > 0;)
+      seen.append(block, static_cast<std::size_t>(got));
+    ::close(reader);
+    const int status = finish_command(child);
+
+    if (c.stops) {
+      EXPECT_EQ(status, 1) << seen;
+      EXPECT_TRUE(
+          seen.ends_with("\ntilefuse: fatal error --- the input file 'fig.eps' changed "
+                         "while it was read; no repaired file was written.\n"))
+          << seen.substr(seen.size() - std::min<std::size_t>(seen.size(), 400));
+      EXPECT_EQ(seen.find("Repaired filename"), std::string::npos);
+      EXPECT_EQ(folder_listing(folder.path()), std::vector<std::string>{"fig.eps"});
+    } else {
+      EXPECT_EQ(status, 0) << seen;
+      EXPECT_EQ(folder_listing(folder.path()), (std::vector<std::string>{"fig.eps", "fig_r.eps"}));
+      EXPECT_EQ(after_processing_comment(read_bytes(folder.path() / "fig_r.eps")), alone.repaired);
+    }
   }
 }
 
