@@ -653,15 +653,14 @@ bool frame_effect::repeatable(token_position before_from, token_position before_
   return found->second;
 }
 
-bool frame_effect::check(token_position before_from, token_position before_to,
-                         token_position after_from, token_position after_to,
-                         std::string_view polygon_word) const {
-  // The words defined more than once that the frame may reach, through any definition.
+const std::vector<std::string_view>& frame_effect::several_reached_from(
+    std::string_view word) const {
+  if (auto known = several_from_.find(word); known != several_from_.end())
+    return known->second;
   std::vector<std::string_view> several;
   std::unordered_set<std::string_view> seen;
-  std::vector<std::pair<token_position, token_position>> pending = {{before_from, before_to},
-                                                                    {after_from, after_to}};
-  std::vector<std::string_view> words;
+  std::vector<std::pair<token_position, token_position>> pending;
+  std::vector<std::string_view> words = {word};
   token t;
   while (!pending.empty() || !words.empty()) {
     if (!words.empty()) {
@@ -686,6 +685,28 @@ bool frame_effect::check(token_position before_from, token_position before_to,
       if (t.kind == word_token) {
         for (std::string_view piece : word_pieces(text_of(t)))
           words.push_back(piece);
+      }
+    }
+  }
+  return several_from_.emplace(word, std::move(several)).first->second;
+}
+
+bool frame_effect::check(token_position before_from, token_position before_to,
+                         token_position after_from, token_position after_to,
+                         std::string_view polygon_word) const {
+  // The words defined more than once that the frame may reach, through any definition.
+  std::vector<std::string_view> several;
+  std::unordered_set<std::string_view> listed;
+  token t;
+  for (auto [at, to] : {std::pair{before_from, before_to}, std::pair{after_from, after_to}}) {
+    while (at < to && list_->next_token(at, t)) {
+      if (t.kind != word_token)
+        continue;
+      for (std::string_view piece : word_pieces(text_of(t))) {
+        for (std::string_view w : several_reached_from(piece)) {
+          if (listed.insert(w).second)
+            several.push_back(w);
+        }
       }
     }
   }
