@@ -6,6 +6,7 @@
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
+#include "tokens/token_cursor.h"
 #include "tokens/tokens.h"
 
 namespace tilefuse {
@@ -70,12 +71,14 @@ polygon_counts walk::run() {
     ps_path_queue ppq;
     queue_owner owner(ppq);  // released on every exit, a fatal stop in the merge included
     run_queue_builder run(list_, list_.front(), ppq);
-    token_position after = list_.front();
-    token_position after_last_fill = after;
-    std::int32_t last_line = after.line_number;
+    // The cursor's position is read only where it is used: copying it after every token would
+    // load it back right after the cursor stored it.
+    token_cursor cursor(list_, list_.front());
+    token_position after_last_fill = list_.front();
+    std::int32_t last_line = after_last_fill.line_number;
     bool broke = false;
     bool at_counted_data = false;
-    while (list_.next_token(after, t)) {
+    while (cursor.next(t)) {
       at_counted_data = t.kind == word_token && data_.begins_stretch(t);
       const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
       broke = step == recognised::breaks;
@@ -83,13 +86,14 @@ polygon_counts walk::run() {
         break;
       run.take(t);
       if (step == recognised::completes_polygon) {
-        after_last_fill = after;
+        after_last_fill = cursor.position();
         last_line = t.line_number;
         if (recogniser.polygons() == 2)
           begin_group_line();
-        run.complete_polygon(after);
+        run.complete_polygon(after_last_fill);
       }
     }
+    const token_position after = cursor.position();
     if (const group_queue_builder* group = run.group()) {
       process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *group);
     } else if (at_counted_data) {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "tokens/string_utils.h"
@@ -121,6 +123,133 @@ bool coordinate_key(std::string_view token_text, std::int32_t& key) {
   if (!general)
     return false;
   key = *general;
+  return true;
+}
+
+namespace {
+
+// The two readings one after the other, for every coordinate the single pass does not take.
+bool read_coordinate_twice(std::string_view token_text, std::int32_t& key, coordinate_text& text) {
+  if (!coordinate_key(token_text, key))
+    return false;
+  text = to_coordinate_text(token_text);
+  return true;
+}
+
+}  // namespace
+
+bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_text& text) {
+  const std::size_t n = token_text.size();
+  if (n == 0 || n > 8)
+    return read_coordinate_twice(token_text, key, text);
+  // The codes are those of to_coordinate_text: a digit d is d + 1, "." 11 and "-" 12.
+  const char* const p = token_text.data();
+  const bool negative = p[0] == '-';
+  std::uint32_t codes = negative ? 12 : 0;
+  std::int64_t digits = 0;
+  std::size_t point = n;  // none
+  for (std::size_t i = negative ? 1 : 0; i < n; ++i) {
+    const auto d = static_cast<std::uint32_t>(static_cast<unsigned char>(p[i]) - '0');
+    if (d < 10) {
+      digits = digits * 10 + d;
+      codes |= (d + 1) << (4 * i);
+    } else if (p[i] == '.' && point == n) {
+      point = i;
+      codes |= 11u << (4 * i);
+    } else {
+      return read_coordinate_twice(token_text, key, text);
+    }
+  }
+  const std::size_t decimals = point == n ? 0 : n - 1 - point;
+  const std::size_t numerals = n - (negative ? 1 : 0) - (point == n ? 0 : 1);
+  if (numerals == 0 || decimals > 3)
+    return read_coordinate_twice(token_text, key, text);
+  std::int64_t exact = digits * integer_powers_of_ten[3 - decimals];
+  if (negative)
+    exact = -exact;
+  if (exact < std::numeric_limits<std::int32_t>::min() ||
+      exact > std::numeric_limits<std::int32_t>::max())
+    return false;
+  key = static_cast<std::int32_t>(exact);
+  text.codes = codes;
+  return true;
+}
+
+namespace {
+
+constexpr std::uint64_t bytes_of(std::uint8_t b) {
+  return 0x0101010101010101ull * b;
+}
+
+// The bytes of `word` below `mask` as they are, the ones above it moved down by one byte: the
+// byte at the lowest bit of `mask`'s complement is dropped.
+constexpr std::uint64_t without_byte(std::uint64_t word, std::uint64_t below) {
+  return (word & below) | ((word >> 8) & ~below);
+}
+
+// Up to 8 digit values (0 to 9), one a byte, the first the most significant, in the lowest bytes
+// of `digits` (count of them in `n`), as one integer.
+std::uint32_t digits_value(std::uint64_t digits, unsigned n) {
+  std::uint64_t v = digits << (8 * (8 - n));  // leading zeros in front
+  v = (v * 10) + (v >> 8);
+  v = (((v & 0x000000FF000000FFull) * (100 + (1000000ull << 32))) +
+       (((v >> 16) & 0x000000FF000000FFull) * (1 + (10000ull << 32)))) >>
+      32;
+  return static_cast<std::uint32_t>(v);
+}
+
+// The low nibble of each of the 8 bytes of `codes`, byte i to bits 4i.
+std::uint32_t packed_nibbles(std::uint64_t codes) {
+  codes = (codes | (codes >> 4)) & 0x00FF00FF00FF00FFull;
+  codes = (codes | (codes >> 8)) & 0x0000FFFF0000FFFFull;
+  codes = (codes | (codes >> 16)) & 0x00000000FFFFFFFFull;
+  return static_cast<std::uint32_t>(codes);
+}
+
+}  // namespace
+
+bool read_number_coordinate(std::string_view number_text, const char* readable_end,
+                            std::int32_t& key, coordinate_text& text) {
+  const std::size_t n = number_text.size();
+  if constexpr (std::endian::native != std::endian::little)
+    return read_coordinate(number_text, key, text);
+  if (n == 0 || n > 8 || readable_end - number_text.data() < 8)
+    return read_coordinate(number_text, key, text);
+  std::uint64_t word;
+  std::memcpy(&word, number_text.data(), 8);
+  const std::uint64_t text_bytes = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
+  word &= text_bytes;
+  // A number's text is digits, at most one point, and a minus sign only in front. The lowest
+  // byte flagged as a point is exact: a false flag occurs only above a true one.
+  const std::uint64_t x = word ^ bytes_of('.');
+  const std::uint64_t point_flags = (x - bytes_of(1)) & ~x & bytes_of(0x80) & text_bytes;
+  const bool negative = (word & 0xFF) == '-';
+  const unsigned point =
+      point_flags == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(point_flags)) / 8;
+  const unsigned decimals = point == 8 ? 0 : static_cast<unsigned>(n) - 1 - point;
+  const unsigned numerals = static_cast<unsigned>(n) - (negative ? 1 : 0) - (point == 8 ? 0 : 1);
+  if (numerals == 0 || decimals > 3)
+    return read_coordinate(number_text, key, text);
+  const std::uint64_t point_byte = point == 8 ? 0 : 0xFFull << (8 * point);
+  const std::uint64_t sign_byte = negative ? 0xFF : 0;
+  const std::uint64_t digit_bytes = text_bytes & ~point_byte & ~sign_byte;
+  // Every byte at least 0x80 before the subtraction, so no borrow crosses a byte.
+  const std::uint64_t values =
+      ((word | bytes_of(0x80)) - bytes_of('0')) & bytes_of(0x0F) & digit_bytes;
+  const std::uint64_t codes = ((values + bytes_of(1)) & digit_bytes) | (point_byte & bytes_of(11)) |
+                              (sign_byte & bytes_of(12));
+  std::uint64_t digits = point == 8 ? values : without_byte(values, (1ull << (8 * point)) - 1);
+  if (negative)
+    digits >>= 8;
+  std::int64_t exact = static_cast<std::int64_t>(digits_value(digits, numerals)) *
+                       integer_powers_of_ten[3 - decimals];
+  if (negative)
+    exact = -exact;
+  if (exact < std::numeric_limits<std::int32_t>::min() ||
+      exact > std::numeric_limits<std::int32_t>::max())
+    return false;
+  key = static_cast<std::int32_t>(exact);
+  text.codes = packed_nibbles(codes);
   return true;
 }
 

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "paths/ps_point.h"
+
 namespace tilefuse {
 
 // A coordinate value times 1000 (in double), rounded half away from zero; none when the result
@@ -22,5 +24,18 @@ std::optional<std::int32_t> coordinate_key(std::string_view token_text);
 // with the key in `key`. A flag and a plain integer come back in registers where an optional
 // can come back through memory, written in two parts and read in one, which stalls.
 bool coordinate_key(std::string_view token_text, std::int32_t& key);
+
+// Both readings of a coordinate at once, for the reader of every point: false when it is
+// unusable, else true with `key` as coordinate_key gives it and `text` as to_coordinate_text
+// gives it. A plain decimal of at most 8 characters and 3 decimals, the common case, is read in
+// one pass over its characters.
+bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_text& text);
+
+// The same for the text of a number token (digits and at most one point, after an optional minus
+// sign: string_is_num without trailing spaces) whose bytes may be read up to `readable_end`,
+// beyond the text: where 8 bytes can be read, a plain decimal of at most 8 characters and 3
+// decimals is read as one word, without a branch on its characters.
+bool read_number_coordinate(std::string_view number_text, const char* readable_end,
+                            std::int32_t& key, coordinate_text& text);
 
 }  // namespace tilefuse

@@ -9,6 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "paths/ps_point.h"
+#include "tokens/string_utils.h"
+
 namespace tilefuse {
 namespace {
 
@@ -174,6 +177,71 @@ TEST(CoordinateKey, PlainFieldsOfEveryShapeGiveTheKeyThatFromCharsGives) {
   }
   for (const std::string& text : texts)
     ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
+}
+
+// The one-pass and word-wide readings against the two readings they stand for, on every text of up
+// to 5 characters of numerals, signs, blanks and a letter, and on random texts of up to 10
+// characters (beyond the field, and with more decimals than the one pass takes).
+TEST(ReadCoordinate, GivesTheKeyAndTextOfTheSeparateReadings) {
+  auto check = [](const std::string& text) {
+    std::int32_t key = 7;
+    coordinate_text field{0xdeadbeef};
+    const bool usable = read_coordinate(text, key, field);
+    const std::optional<std::int32_t> expected = coordinate_key(text);
+    ASSERT_EQ(usable, expected.has_value()) << text;
+    if (usable) {
+      ASSERT_EQ(key, *expected) << text;
+      ASSERT_EQ(field.codes, to_coordinate_text(text).codes) << text;
+    }
+    if (!string_is_num(text) || text.find(' ') != std::string::npos)
+      return;  // not the text of a number token
+    // The word-wide reading of a number, with other bytes after the text and with none.
+    const std::string in_line = text + " 1.5 l\n";
+    for (const char* readable_end :
+         {in_line.data() + in_line.size(), in_line.data() + text.size()}) {
+      key = 7;
+      field.codes = 0xdeadbeef;
+      const std::string_view number(in_line.data(), text.size());
+      ASSERT_EQ(read_number_coordinate(number, readable_end, key, field), usable) << text;
+      if (usable) {
+        ASSERT_EQ(key, *expected) << text;
+        ASSERT_EQ(field.codes, to_coordinate_text(text).codes) << text;
+      }
+    }
+  };
+  constexpr std::string_view alphabet = "0123456789.- x";
+  std::string text;
+  for (std::size_t length = 0; length <= 5; ++length) {
+    std::vector<std::size_t> picks(length, 0);
+    text.assign(length, alphabet[0]);
+    for (;;) {
+      check(text);
+      std::size_t i = 0;
+      for (; i < length && ++picks[i] == alphabet.size(); ++i) {
+        picks[i] = 0;
+        text[i] = alphabet[0];
+      }
+      if (i == length)
+        break;
+      text[i] = alphabet[picks[i]];
+    }
+  }
+  std::mt19937 random(12);
+  std::uniform_int_distribution<int> length(1, 10);
+  std::uniform_int_distribution<int> odds(0, 99);
+  for (int i = 0; i < 200000; ++i) {
+    text.clear();
+    if (odds(random) < 30)
+      text += '-';
+    for (int n = length(random); n > 0; --n) {
+      const int pick = odds(random);
+      text += pick < 10 ? '.' : pick < 12 ? '-' : static_cast<char>('0' + pick % 10);
+    }
+    check(text);
+  }
+  for (const char* edge : {"2147483", "-2147483", "2147484", "-2147484", "21474836", "-.000",
+                           "99999.99", "-9999.99", "0.0005", "12345678"})
+    check(edge);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ void widen_box(ps_path& path, const ps_point& point) {
 
 }  // namespace
 
-path_reader::path_reader(ps_path& path) : path_(path) {
+path_reader::path_reader(ps_path& path, const char* text_end) : path_(path), text_end_(text_end) {
   path.n_points = 0;
   path.current = nullptr;
   path.next = nullptr;
@@ -39,8 +39,10 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
     return;
   std::int32_t x = 0;
   std::int32_t y = 0;
-  const bool x_usable = coordinate_key(x_token.text, x);
-  if (!x_usable || !coordinate_key(y_token.text, y)) {
+  coordinate_text x_text;
+  coordinate_text y_text;
+  const bool x_usable = read(x_token, x, x_text);
+  if (!x_usable || !read(y_token, y, y_text)) {
     close_ring();
     destroy(path_);
     const token& bad = x_usable ? y_token : x_token;
@@ -50,8 +52,8 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   ps_point* point = new ps_point;
   point->x = x;
   point->y = y;
-  point->x_text = to_coordinate_text(x_token.text);
-  point->y_text = to_coordinate_text(y_token.text);
+  point->x_text = x_text;
+  point->y_text = y_text;
   if (first_ == nullptr) {
     path_.x_min = path_.x_max = point->x;
     path_.y_min = path_.y_max = point->y;
@@ -65,6 +67,12 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   point->previous = last_;
   last_ = point;
   ++path_.n_points;
+}
+
+bool path_reader::read(const token& t, std::int32_t& key, coordinate_text& text) const {
+  if (text_end_ != nullptr && is_number(t))
+    return read_number_coordinate(t.text, text_end_, key, text);
+  return read_coordinate(t.text, key, text);
 }
 
 std::optional<unusable_coordinate> path_reader::finish() {
@@ -85,7 +93,7 @@ void path_reader::close_ring() {
 // how they find the tokens.
 std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, token_position from,
                                                      token_position to, ps_path& path) {
-  path_reader reader(path);
+  path_reader reader(path, list.text().data() + list.text().size());
   token_position at = from;
   token x_token;
   token y_token;

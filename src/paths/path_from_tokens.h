@@ -41,8 +41,9 @@ std::optional<unusable_coordinate> tokens_to_ps_path(std::span<const token> toke
 // `next` while they are read; closing the ring waits for finish().
 class path_reader {
  public:
-  // Sets `path` up as tokens_to_ps_path does; pass an empty path.
-  explicit path_reader(ps_path& path);
+  // Sets `path` up as tokens_to_ps_path does; pass an empty path. With `text_end`, the tokens'
+  // texts lie in a text that may be read up to there, which lets numbers be read a word at a time.
+  explicit path_reader(ps_path& path, const char* text_end = nullptr);
 
   // The next token: a number begins a pair, the token after it is the pair's y.
   void take(const token& t);
@@ -56,7 +57,10 @@ class path_reader {
  private:
   void close_ring();
 
+  bool read(const token& t, std::int32_t& key, coordinate_text& text) const;
+
   ps_path& path_;
+  const char* text_end_;
   ps_point* first_ = nullptr;
   ps_point* last_ = nullptr;
   std::optional<token> x_token_;  // a pair's x waiting for its y

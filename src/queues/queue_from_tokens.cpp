@@ -88,7 +88,7 @@ void run_queue_builder::complete_polygon(token_position after) {
 
 void run_queue_builder::start_path() {
   path_ = new ps_path;
-  reader_.emplace(*path_);
+  reader_.emplace(*path_, list_.text().data() + list_.text().size());
 }
 
 void run_queue_builder::end_path() {

@@ -1,5 +1,7 @@
 #include "setup/run_walk.h"
 
+#include "tokens/token_cursor.h"
+
 namespace tilefuse {
 namespace {
 
@@ -215,19 +217,19 @@ class run_walker {
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
                          const counted_data& data, drawing_token_set& candidate) {
   run_walker walker(start, min_sep_toks, candidate);
-  token_position at = start;
+  token_cursor cursor(list, start);
   token t;
   if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
-    while (list.next_token(at, t) && walker.take(t, at)) {
+    while (cursor.next(t) && walker.take(t, cursor.position())) {
     }
     return walker.result();
   }
-  for (token_position here = at; list.next_token(at, t); here = at) {
+  for (token_position here = start; cursor.next(t); here = cursor.position()) {
     if (data.begins_stretch(t)) {
       walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
       break;
     }
-    if (!walker.take(t, at))
+    if (!walker.take(t, cursor.position()))
       break;
   }
   return walker.result();

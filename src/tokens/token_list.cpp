@@ -83,14 +83,20 @@ bool read_token(std::string_view s, bool condensed, token_position& at, token& t
     t.line_ends = 1;
     p = end;
   } else if (int length = line_end_at(q, end)) {
-    t.line_ends = 1;
-    p = q + length;
-    ++line;
-    if (condensed)
-      p = fold_blank_lines(p, end, line, t.line_ends);
+    p = pass_line_end(q, end, length, condensed, line, t.line_ends);
   }
   at = {static_cast<std::size_t>(p - begin), line};
   return true;
+}
+
+const char* pass_line_end(const char* q, const char* end, int length, bool condensed,
+                          std::int32_t& line, std::int32_t& line_ends) {
+  line_ends = 1;
+  const char* p = q + length;
+  ++line;
+  if (condensed)
+    p = fold_blank_lines(p, end, line, line_ends);
+  return p;
 }
 
 namespace {

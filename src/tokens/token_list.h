@@ -34,6 +34,12 @@ struct token_position {
 // lines after a token are read as further line ends of that token instead of null tokens.
 bool read_token(std::string_view text, bool condensed, token_position& at, token& t);
 
+// Passes the line end of `length` bytes at `q` after a token's text, and with `condensed` the
+// blank lines after it, counting them in `line` and `line_ends` (which it sets to 1 first);
+// returns where the next line begins. For readers of the list that find the line end themselves.
+const char* pass_line_end(const char* q, const char* end, int length, bool condensed,
+                          std::int32_t& line, std::int32_t& line_ends);
+
 // The characters a token list reads, and the place they are kept.
 class list_text {
  public:
@@ -73,6 +79,7 @@ class token_list {
 
   // From now on blank lines are read as line ends of the token before them.
   void condense_null_tokens() { condensed_ = true; }
+  bool condensed() const { return condensed_; }
 
   std::string_view text() const { return text_; }
 

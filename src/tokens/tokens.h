@@ -5,6 +5,7 @@
 //   where a token's text ends, and whether it is a number          tokens/token_text.h
 //   token list and positions, tokenize; list_text, the text a list
 //   reads, and giving its memory back behind the readers           tokens/token_list.h
+//   token_cursor (reads a list in order, 64 bytes' delimiters at once) tokens/token_cursor.h
 //   tokenize_file (the whole input, read in large blocks, or a
 //   text held already)                                             tokens/tokenizer.h
 //   purge_comments, purge, destroy; condense_null_tokens is a
@@ -17,6 +18,7 @@
 #include "tokens/output_unit.h"
 #include "tokens/string_utils.h"
 #include "tokens/token.h"
+#include "tokens/token_cursor.h"
 #include "tokens/token_list.h"
 #include "tokens/token_text.h"
 #include "tokens/tokenizer.h"
