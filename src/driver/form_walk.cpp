@@ -1,6 +1,5 @@
 #include "driver/form_walk.h"
 
-#include <algorithm>
 #include <ostream>
 #include <set>
 #include <variant>
@@ -736,8 +735,14 @@ std::vector<std::vector<token>> end_words_to_outline(
     const std::set<std::string, std::less<>>* wanted) {
   std::vector<std::vector<token>> lists;
   std::set<std::string, std::less<>> keys;
+  // The wanted keys that no list has yet; the plain macro's "" is never a list's.
+  std::size_t missing = 0;
+  if (wanted)
+    missing = wanted->size() - (wanted->contains("") ? 1 : 0);
   auto add = [&](std::vector<token> words) {
     std::string key = end_words_key(words);
+    if (wanted && wanted->contains(key) && !keys.contains(key))
+      --missing;
     if (keys.insert(std::move(key)).second)
       lists.push_back(std::move(words));
   };
@@ -749,19 +754,6 @@ std::vector<std::vector<token>> end_words_to_outline(
   if (!forms.framed)
     return lists;
   const framed_form& framed = *forms.framed;
-  // The wanted keys that the frames may still give: a frame's key is its fill word.
-  std::size_t missing = 0;
-  if (wanted) {
-    missing = static_cast<std::size_t>(std::ranges::count_if(*wanted, [&](const std::string& k) {
-      return !keys.contains(k) && framed.fills.contains(k);
-    }));
-  }
-  auto add_frame_key = [&](const token& fill) {
-    const std::string key = end_words_key(std::span<const token>(&fill, 1));
-    if (wanted && wanted->contains(key) && !keys.contains(key))
-      --missing;
-    add({fill});
-  };
   token_position at = list.front();
   token t;
   for (token_position here = at; !(wanted && missing == 0) && list.next_token(at, t); here = at) {
@@ -772,7 +764,7 @@ std::vector<std::vector<token>> end_words_to_outline(
     if (!frame)
       continue;
     if (std::optional<token> fill = frame_fill_word(list, *frame, framed))
-      add_frame_key(*fill);
+      add({*fill});
     at = frame->after_to;
   }
   return lists;

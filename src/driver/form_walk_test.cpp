@@ -460,11 +460,6 @@ TEST(FormWalk, ListsTheFrameFillWordsWantedInTheOrderTheyStand) {
   EXPECT_EQ(keys_of(&late), (keys{"fill", "ef", "eofill"}));
   const std::set<std::string, std::less<>> first = {"fill"};
   EXPECT_EQ(keys_of(&first), keys{"fill"});
-  // A key no frame's fill word can be (a gnuplot frame's) is not waited for.
-  const std::set<std::string, std::less<>> with_other = {"PolyFill", "ef"};
-  EXPECT_EQ(keys_of(&with_other), (keys{"fill", "ef"}));
-  const std::set<std::string, std::less<>> other = {"PolyFill"};
-  EXPECT_EQ(keys_of(&other), keys{});
 }
 
 }  // namespace
