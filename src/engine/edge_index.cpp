@@ -19,14 +19,13 @@ std::size_t slots_for(std::size_t edges) {
   return std::max(min_slots, edges + edges / 2);
 }
 
-// Steps over a length, as a fraction of 2^64 per unit of length, rounded down: an offset in
-// [0, length) times the scale, shifted down by 64, is its step in [0, steps). Needs steps no more
-// than half the length, or 1.
+// Steps over a length, as a fraction of 2^32 per unit of length, rounded down: an offset in
+// [0, length) times the scale, shifted down by 32, is its step in [0, steps). Needs steps no more
+// than half the length, or 1, so that an offset below 2^33 times the scale fits in 64 bits.
 std::uint64_t scale_of(std::uint64_t steps, std::int64_t length) {
   if (steps == 1)
     return 0;
-  return static_cast<std::uint64_t>((static_cast<unsigned __int128>(steps) << 64) /
-                                    static_cast<std::uint64_t>(length));
+  return (steps << 32) / static_cast<std::uint64_t>(length);
 }
 
 }  // namespace
@@ -58,24 +57,10 @@ edge_index::edge_index(std::size_t edges, const region& where) : edge_index(edge
   row_scale_ = scale_of(rows_, height2_);
 }
 
-// By the edge's middle, so that both directions fall in one cell; a point outside the region
-// counts as on its border.
-std::uint64_t edge_index::cell_of(const edge_keys& keys) const {
-  auto step = [](std::int64_t twice_offset, std::int64_t twice_size, std::uint64_t scale) {
-    const std::int64_t at = std::clamp<std::int64_t>(twice_offset, 0, twice_size - 1);
-    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(at) * scale) >> 64);
-  };
-  auto x = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key >> 32)}; };
-  auto y = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key)}; };
-  const std::uint64_t column = step(x(keys.low) + x(keys.high) - 2 * x0_, width2_, column_scale_);
-  const std::uint64_t row = step(y(keys.low) + y(keys.high) - 2 * y0_, height2_, row_scale_);
-  return row * columns_ + column;
-}
-
 // Rehashes every entry over the whole table, for good.
 void edge_index::spread_out() {
   cells_ = 0;
-  std::vector<entry> old(slots_.size());
+  std::vector<entry, huge_page_allocator<entry>> old(slots_.size());
   old.swap(slots_);
   for (entry& e : old) {
     if (e.point == nullptr)
@@ -88,18 +73,8 @@ void edge_index::spread_out() {
   }
 }
 
-// The two end points in a fixed order, so that both directions give the same value; the product
-// of the halves spreads every key bit over the result.
-std::uint32_t edge_index::mixed_hash(const edge_keys& keys) {
-  const unsigned __int128 product = static_cast<unsigned __int128>(keys.low ^ 0x9e3779b97f4a7c15u) *
-                                    (keys.high ^ 0xd6e8feb86659fd93u);
-  const std::uint64_t folded =
-      static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
-  return static_cast<std::uint32_t>(folded ^ (folded >> 32));
-}
-
 void edge_index::grow() {
-  std::vector<entry> old(slots_.size() * 2);
+  std::vector<entry, huge_page_allocator<entry>> old(slots_.size() * 2);
   old.swap(slots_);
   for (const entry& e : old) {
     if (e.point == nullptr)

@@ -6,6 +6,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/huge_pages.h"
 #include "paths/ps_point.h"
 
 namespace tilefuse {
@@ -50,9 +51,13 @@ class edge_index {
 
   // A hint that the edge from `point` is about to be inserted, erased or looked up: the table is
   // larger than any cache, and loading its slots ahead lets the misses overlap.
-  void prefetch(const ps_point* point) const {
-    __builtin_prefetch(&slots_[home(edge_hash(*point, *point->next))]);
-  }
+  void prefetch(const ps_point* point) const { prefetch_hashed(hash_of(point)); }
+  void prefetch_hashed(std::uint32_t hash) const { __builtin_prefetch(&slots_[home(hash)]); }
+
+  // What the index files the edge from `point` to its `next` under. The calls below that take it
+  // spare working it out again from the two points; it holds until the next insertion, which may
+  // lay the table out anew.
+  std::uint32_t hash_of(const ps_point* point) const { return edge_hash(*point, *point->next); }
 
   // Calls coinciding(the new entry, other) for each entry of another path on the same edge, in
   // either direction.
@@ -72,8 +77,9 @@ class edge_index {
   void erase(const ps_point* point, Coinciding&& coinciding);
 
   // The slot of the entry of `point`, with point->next as it was at insertion.
-  std::size_t slot_of(const ps_point* point) const {
-    std::size_t i = home(edge_hash(*point, *point->next));
+  std::size_t slot_of(const ps_point* point) const { return slot_of(point, hash_of(point)); }
+  std::size_t slot_of(const ps_point* point, std::uint32_t hash) const {
+    std::size_t i = home(hash);
     while (slots_[i].point != point)
       i = after(i);
     return i;
@@ -106,7 +112,10 @@ class edge_index {
   // the entry's points, which a caller can spare for the entries it has no use for.
   template <typename Visit>
   void for_each_hashed_alike(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
-    const std::uint32_t h = edge_hash(p1, p2);
+    for_each_hashed(edge_hash(p1, p2), visit);
+  }
+  template <typename Visit>
+  void for_each_hashed(std::uint32_t h, Visit&& visit) const {
     for (std::size_t i = home(h); slots_[i].point != nullptr; i = after(i)) {
       if (slots_[i].hash == h)
         visit(slots_[i]);
@@ -166,8 +175,31 @@ class edge_index {
   std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
     return edge_hash(keys_of(p1, p2));
   }
-  static std::uint32_t mixed_hash(const edge_keys& keys);
-  std::uint64_t cell_of(const edge_keys& keys) const;
+  // The two end points in a fixed order, so that both directions give the same value; the
+  // product of the halves spreads every key bit over the result.
+  static std::uint32_t mixed_hash(const edge_keys& keys) {
+    const unsigned __int128 product =
+        static_cast<unsigned __int128>(keys.low ^ 0x9e3779b97f4a7c15u) *
+        (keys.high ^ 0xd6e8feb86659fd93u);
+    const std::uint64_t folded =
+        static_cast<std::uint64_t>(product) ^ static_cast<std::uint64_t>(product >> 64);
+    return static_cast<std::uint32_t>(folded ^ (folded >> 32));
+  }
+  // By the edge's middle, so that both directions fall in one cell; a point outside the region
+  // counts as on its border.
+  std::uint64_t cell_of(const edge_keys& keys) const {
+    auto step = [](std::int64_t twice_offset, std::int64_t twice_size, std::uint64_t scale) {
+      const std::int64_t at = twice_offset < 0             ? 0
+                              : twice_offset >= twice_size ? twice_size - 1
+                                                           : twice_offset;
+      return (static_cast<std::uint64_t>(at) * scale) >> 32;
+    };
+    auto x = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key >> 32)}; };
+    auto y = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key)}; };
+    const std::uint64_t column = step(x(keys.low) + x(keys.high) - 2 * x0_, width2_, column_scale_);
+    const std::uint64_t row = step(y(keys.low) + y(keys.high) - 2 * y0_, height2_, row_scale_);
+    return row * columns_ + column;
+  }
   void spread_out();
   static std::uint64_t packed(const ps_point& p) {
     return (std::uint64_t{static_cast<std::uint32_t>(p.x)} << 32) | static_cast<std::uint32_t>(p.y);
@@ -207,7 +239,7 @@ class edge_index {
     ++inserted_;
   }
 
-  std::vector<entry> slots_;
+  std::vector<entry, huge_page_allocator<entry>> slots_;
   std::size_t count_ = 0;
   // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
   // column, and its hashes run from its number times stretch_.

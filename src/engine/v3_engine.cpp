@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/edge_index.h"
+#include "engine/huge_pages.h"
 #include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
@@ -27,6 +28,13 @@ constexpr std::uint32_t none = UINT32_MAX;
 // The index's slots are loaded this many edges ahead of their use (see edge_index::prefetch).
 constexpr std::int32_t batch = 16;
 
+// The first and last path of a queue, as record numbers.
+struct queue_ends {
+  ps_path_queue* queue = nullptr;
+  std::uint32_t first = none;
+  std::uint32_t last = none;
+};
+
 // What the engine knows of one path of the group beyond the path itself. The queues are singly
 // linked, so the records mirror each queue as a doubly linked list, through which a path found in
 // the index is unlinked from the middle of its queue. Positions and searches count appends and
@@ -34,8 +42,8 @@ constexpr std::int32_t batch = 16;
 // memory.
 struct path_record {
   ps_path* path = nullptr;
-  ps_path_queue* queue = nullptr;  // null while the path is in hand
-  std::uint32_t before = none;     // the paths before and after it in its queue
+  queue_ends* ends = nullptr;   // of its queue; null while the path is in hand
+  std::uint32_t before = none;  // the paths before and after it in its queue
   std::uint32_t after = none;
   std::uint32_t position = 0;  // grows with every append, so it orders each queue
   // Pairs of its edges and other paths' edges that coincide, or more: exact until a merge (see
@@ -53,12 +61,6 @@ struct candidate {
   bool several = false;               // more than one edge of the path lies on that edge
   ps_point* own_start = nullptr;      // the start of pp's edge
   ps_point* partner_start = nullptr;  // the start of an edge of the path on it
-};
-
-// The first and last path of a queue, as record numbers.
-struct queue_ends {
-  std::uint32_t first = none;
-  std::uint32_t last = none;
 };
 
 std::int8_t sign_of(__int128 area) {
@@ -92,6 +94,31 @@ void for_each_point_in_batches(const ps_path& path, const edge_index& edges, Wor
   }
 }
 
+// Calls work(point, hash) on each point of the ring from its cursor, with the index's hash of the
+// edge it starts; the slots of the edges `ahead` points on are loaded meanwhile. `work` may
+// neither change the ring nor insert an edge.
+template <typename Work>
+void for_each_edge_looked_ahead(const ps_path& path, const edge_index& edges, Work work) {
+  constexpr std::int32_t ahead = batch;
+  std::uint32_t hashes[ahead];
+  ps_point* point = path.current;
+  const ps_point* lead = point;
+  const std::int32_t n = path.n_points;
+  for (std::int32_t i = 0; i < std::min(ahead, n); ++i, lead = lead->next) {
+    hashes[i] = edges.hash_of(lead);
+    edges.prefetch_hashed(hashes[i]);
+  }
+  for (std::int32_t i = 0; i < n; ++i, point = point->next) {
+    const std::uint32_t hash = hashes[i % ahead];
+    if (i + ahead < n) {
+      hashes[i % ahead] = edges.hash_of(lead);
+      edges.prefetch_hashed(hashes[i % ahead]);
+      lead = lead->next;
+    }
+    work(point, hash);
+  }
+}
+
 // Every edge of every path of the group (the one in hand included) is in an index of edges, so
 // the search for a partner looks up the edges of the path in hand instead of comparing it with
 // every path. Among the paths that share an edge with it, the one taken is the one a walk over
@@ -103,6 +130,7 @@ class v3_engine {
   v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
     index_chain();
+    unmatched_ends = &ends_of(*unmatched_path_queue);
   }
   v3_engine(const v3_engine&) = delete;
   v3_engine& operator=(const v3_engine&) = delete;
@@ -128,7 +156,8 @@ class v3_engine {
   bool accepts(const candidate& c, bool& opposite);
   std::uint32_t find_partner(bool& opposite);
   void put_away();
-  void link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e);
+  queue_ends& ends_of(ps_path_queue& queue);
+  void link_last(std::uint32_t id, queue_ends& e);
   void append(ps_path_queue& queue);
   ps_path* unlink(std::uint32_t id);
   void count_shared(const edge_index::entry& a, const edge_index::entry& b);
@@ -153,8 +182,10 @@ class v3_engine {
   bool grown = false;  // pp has absorbed a partner since it was taken
 
   edge_index edges;
-  std::vector<path_record> records;
+  std::vector<path_record, huge_page_allocator<path_record>> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
+  queue_ends* unmatched_ends = nullptr;                       // the unmatched queue's
+  queue_ends* current_ends = nullptr;                         // the ends of the queue worked last
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
@@ -185,10 +216,10 @@ void v3_engine::index_chain() {
   edges = paths == 0 ? edge_index() : edge_index(points, where);
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
-    queue_ends& e = ends[s];
+    queue_ends& e = ends_of(*s);
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
       records.push_back(path_record{.path = p, .n_points = p->n_points});
-      link_last(static_cast<std::uint32_t>(records.size() - 1), *s, e);
+      link_last(static_cast<std::uint32_t>(records.size() - 1), e);
     }
   }
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
@@ -237,7 +268,9 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
-  queue_ends& e = ends[current_path_queue];
+  if (current_ends == nullptr || current_ends->queue != current_path_queue)
+    current_ends = &ends_of(*current_path_queue);
+  queue_ends& e = *current_ends;
   pp_id = e.first;
   remove_head(*current_path_queue, pp);
   path_record& r = records[pp_id];
@@ -246,7 +279,7 @@ bool v3_engine::take_path() {
     records[e.first].before = none;
   else
     e.last = none;
-  r.queue = nullptr;
+  r.ends = nullptr;
   r.after = none;
   grown = false;
   return true;
@@ -266,6 +299,14 @@ void v3_engine::swap_in_unmatched() {
   unmatched_path_queue->previous_queue = nullptr;
   unmatched_path_queue->next_queue = nullptr;
   current_path_queue = tmp_path_queue;
+  unmatched_ends = &ends_of(*unmatched_path_queue);
+}
+
+// The ends of a queue, which stay where they are for as long as the engine runs.
+queue_ends& v3_engine::ends_of(ps_path_queue& queue) {
+  queue_ends& e = ends[&queue];
+  e.queue = &queue;
+  return e;
 }
 
 // The search covers the strata up to the one being worked and, for a path that has grown, the
@@ -275,7 +316,7 @@ bool v3_engine::searched(const path_record& r) const {
   const std::int32_t n = r.n_points;
   if (n != stratum_points)
     return n < stratum_points;
-  return r.queue != unmatched_path_queue.get() || grown;
+  return r.ends != unmatched_ends || grown;
 }
 
 // The order in which the walk over the strata meets paths.
@@ -284,8 +325,8 @@ bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
   const path_record& rb = records[b];
   if (ra.n_points != rb.n_points)
     return ra.n_points < rb.n_points;
-  const bool a_unmatched = ra.queue == unmatched_path_queue.get();
-  const bool b_unmatched = rb.queue == unmatched_path_queue.get();
+  const bool a_unmatched = ra.ends == unmatched_ends;
+  const bool b_unmatched = rb.ends == unmatched_ends;
   if (a_unmatched != b_unmatched)
     return b_unmatched;
   return ra.position < rb.position;
@@ -299,13 +340,11 @@ void v3_engine::gather_candidates() {
   candidates.clear();
   if (records[pp_id].shared == 0)
     return;
-  prefetch_edges(*pp);
-  ps_point* own = pp->current;
-  for (std::int32_t i = 0; i < pp->n_points; ++i, own = own->next) {
+  for_each_edge_looked_ahead(*pp, edges, [&](ps_point* own, std::uint32_t hash) {
     const std::size_t found_before = candidates.size();
     // The entry's points are loaded only for a path that would become a candidate: a `several`
     // that an entry off the edge sets only makes accepts() look for the edge itself.
-    edges.for_each_hashed_alike(*own, *own->next, [&](const edge_index::entry& e) {
+    edges.for_each_hashed(hash, [&](const edge_index::entry& e) {
       if (e.path == pp_id)
         return;
       path_record& r = records[e.path];
@@ -321,7 +360,7 @@ void v3_engine::gather_candidates() {
       r.search = search;
       candidates.push_back(candidate{e.path, false, own, e.point});
     });
-  }
+  });
 }
 
 // Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
@@ -366,9 +405,9 @@ std::uint32_t v3_engine::find_partner(bool& opposite) {
 
 // Makes the record the last of the queue's records, `e` being the queue's ends; the path itself
 // is not moved.
-void v3_engine::link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e) {
+void v3_engine::link_last(std::uint32_t id, queue_ends& e) {
   path_record& r = records[id];
-  r.queue = &queue;
+  r.ends = &e;
   r.position = next_position++;
   r.before = e.last;
   if (e.last != none)
@@ -379,7 +418,7 @@ void v3_engine::link_last(std::uint32_t id, ps_path_queue& queue, queue_ends& e)
 }
 
 void v3_engine::append(ps_path_queue& queue) {
-  link_last(pp_id, queue, ends[&queue]);
+  link_last(pp_id, &queue == unmatched_path_queue.get() ? *unmatched_ends : ends_of(queue));
   add_after_last(queue, pp);
 }
 
@@ -399,8 +438,8 @@ void v3_engine::put_away() {
 // Takes the path out of the middle of its queue, through the path before it.
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
-  ps_path_queue& queue = *r.queue;
-  queue_ends& e = ends[&queue];
+  queue_ends& e = *r.ends;
+  ps_path_queue& queue = *e.queue;
   queue.previous = r.before != none ? records[r.before].path : queue.head;
   queue.current = r.path;
   ps_path* taken = nullptr;
@@ -413,7 +452,7 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
     records[r.after].before = r.before;
   else
     e.last = r.before;
-  r.queue = nullptr;
+  r.ends = nullptr;
   r.before = none;
   r.after = none;
   return taken;
@@ -464,9 +503,9 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   edges.erase(common);
   edges.erase(relinked);
   handed.clear();
-  for_each_point_in_batches(*pp2, edges, [&](ps_point* point) {
+  for_each_edge_looked_ahead(*pp2, edges, [&](ps_point* point, std::uint32_t hash) {
     if (point != common && point != relinked)
-      handed.emplace_back(edges.slot_of(point), opposite ? point : point->next);
+      handed.emplace_back(edges.slot_of(point, hash), opposite ? point : point->next);
   });
   for (const auto& [slot, start] : handed)
     edges.hand_over(slot, pp_id, start);

@@ -1,7 +1,10 @@
 // A free-list pool for records that are created and released by the million (points, paths).
 #pragma once
 
+#include <sys/mman.h>
+
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <vector>
@@ -44,21 +47,25 @@ inline void unpoison(void* storage, std::size_t size) {
 #endif
 }
 
-// Hands out storage for one T at a time. Storage comes in chunks of `chunk_records` records; a
-// released record goes on a free list and is the next one handed out. Once every record has been
-// released (a group's paths are done with), every chunk but the first goes back to the general
-// heap, so that one large group does not leave its storage behind for the rest of the run, while
-// a run of small groups costs no trip to the heap. Single-threaded. A record on the free list is
-// poisoned.
-template <typename T, std::size_t chunk_records = 8192>
+// Hands out storage for one T at a time. Storage comes in chunks; a released record goes on a
+// free list and is the next one handed out. Once every record has been released (a group's paths
+// are done with), every chunk but the first goes back to the general heap, so that one large group
+// does not leave its storage behind for the rest of the run, while a run of small groups costs no
+// trip to the heap. Single-threaded. A record on the free list is poisoned.
+//
+// With `chunk_records` 0, the first chunk holds 8192 records and every later one fills a 2 MB
+// huge page, on which the system is asked to back it: a large group's records are read all over
+// the chunks, and on 4 kB pages nearly every such read would also miss the address translation
+// cache. Otherwise every chunk holds `chunk_records` records.
+template <typename T, std::size_t chunk_records = 0>
 class pool {
  public:
   pool() = default;
   pool(const pool&) = delete;
   pool& operator=(const pool&) = delete;
   ~pool() {
-    for (std::unique_ptr<slot[]>& chunk : chunks_)
-      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+    for (chunk& c : chunks_)
+      unpoison(c.storage.get(), sizeof(slot) * c.records);
   }
 
   void* allocate() {
@@ -93,32 +100,63 @@ class pool {
     slot* next;
     alignas(T) std::byte storage[sizeof(T)];
   };
+  static_assert(alignof(slot) <= alignof(std::max_align_t));
+
+  static constexpr std::size_t huge_page = std::size_t{2} << 20;
+
+  struct release_chunk {
+    void operator()(slot* storage) const noexcept { std::free(storage); }
+  };
+  struct chunk {
+    std::unique_ptr<slot[], release_chunk> storage;
+    std::size_t records;
+  };
+
+  static std::size_t records_of_chunk(std::size_t index) {
+    if constexpr (chunk_records != 0)
+      return chunk_records;
+    return index == 0 ? 8192 : huge_page / sizeof(slot);
+  }
 
   // Only when no record is live: every free record then lies in these chunks, and the free list
   // is made of the first one's alone.
   void keep_first_chunk() noexcept {
-    for (std::unique_ptr<slot[]>& chunk : chunks_)
-      unpoison(chunk.get(), sizeof(slot) * chunk_records);
+    for (chunk& c : chunks_)
+      unpoison(c.storage.get(), sizeof(slot) * c.records);
     chunks_.resize(1);
     free_ = nullptr;
-    link(chunks_.front().get());
+    link(chunks_.front());
   }
 
   void add_chunk() {
-    chunks_.push_back(std::unique_ptr<slot[]>(new slot[chunk_records]));
-    link(chunks_.back().get());
+    const std::size_t records = records_of_chunk(chunks_.size());
+    const std::size_t bytes = sizeof(slot) * records;
+    void* storage = nullptr;
+    if (bytes >= huge_page) {
+      const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
+      storage = std::aligned_alloc(huge_page, rounded);
+      if (storage != nullptr)
+        madvise(storage, rounded, MADV_HUGEPAGE);  // a hint: the chunk works without it
+    } else {
+      storage = std::malloc(bytes);
+    }
+    if (storage == nullptr)
+      throw std::bad_alloc();
+    chunks_.push_back(
+        chunk{std::unique_ptr<slot[], release_chunk>(static_cast<slot*>(storage)), records});
+    link(chunks_.back());
   }
 
   // Puts the chunk's records on the free list so that they are handed out in address order.
-  void link(slot* chunk) noexcept {
-    for (std::size_t i = chunk_records; i-- > 0;) {
-      chunk[i].next = free_;
-      free_ = &chunk[i];
+  void link(chunk& c) noexcept {
+    for (std::size_t i = c.records; i-- > 0;) {
+      c.storage[i].next = free_;
+      free_ = &c.storage[i];
     }
-    poison(chunk, sizeof(slot) * chunk_records);
+    poison(c.storage.get(), sizeof(slot) * c.records);
   }
 
-  std::vector<std::unique_ptr<slot[]>> chunks_;
+  std::vector<chunk> chunks_;
   slot* free_ = nullptr;
   std::size_t in_use_ = 0;
 };

@@ -63,6 +63,26 @@ TEST(Pool, GivesAllButItsFirstChunkBackOnceEveryRecordIsReleased) {
   EXPECT_EQ(records.chunks(), 1u);
 }
 
+// The default chunks: a small first one, then chunks of a huge page each, given back like any.
+TEST(Pool, DefaultChunksGrowToHugePagesAndGoBackOnceEveryRecordIsReleased) {
+  pool<record> records;
+  const std::size_t per_huge_chunk = (std::size_t{2} << 20) / sizeof(record);
+  std::vector<record*> taken;
+  for (std::size_t i = 0; i < 8192 + per_huge_chunk + 1; ++i) {
+    taken.push_back(static_cast<record*>(records.allocate()));
+    taken.back()->value = static_cast<double>(i);
+  }
+  EXPECT_EQ(records.chunks(), 3u);
+  for (std::size_t i = 0; i < taken.size(); i += 97)
+    ASSERT_EQ(taken[i]->value, static_cast<double>(i));
+  // The second chunk starts a huge page, and its records follow one another.
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(taken[8192]) % (std::uintptr_t{2} << 20), 0u);
+  EXPECT_EQ(taken[8193], taken[8192] + 1);
+  for (record* r : taken)
+    records.release(r);
+  EXPECT_EQ(records.chunks(), 1u);
+}
+
 TEST(Pool, PointsAndPathsComeFromTheirPools) {
   ps_point* kept = new ps_point;  // so that releasing `point` does not empty the pool
   const std::size_t points = ps_point::in_use();
