@@ -72,24 +72,30 @@ bool may_begin_redefining_polygon(const token_list& list, token_position at) {
   return list.next_token(at, t) && (is_number(t) || t.text.starts_with('/'));
 }
 
-// Two polygons of the redefining form at `at`, read in one trial; `first_surround` gets what
-// stands around the first.
-bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
-                             definitions_in_force& words,
-                             polygon_surround* first_surround = nullptr) {
-  if (!may_begin_redefining_polygon(list, at))
-    return false;
+// What a look for two polygons of the redefining form reads them into, kept from one look to the
+// next: a walk looks at most tokens.
+struct two_polygons {
   form_polygon first;
   form_polygon second;
   polygon_surround surround;
   polygon_surround second_surround;
+};
+
+// Two polygons of the redefining form at `at`, read in one trial into `read`; `first_surround`
+// gets what stands around the first.
+bool two_redefining_polygons(const token_list& list, token_position at, form_ref form,
+                             definitions_in_force& words, two_polygons& read,
+                             polygon_surround* first_surround = nullptr) {
+  if (!may_begin_redefining_polygon(list, at))
+    return false;
   words.begin_trial();
-  const bool found = read_polygon(list, at, form, first, nullptr, {&words, &surround}) &&
-                     read_polygon(list, at, form, second, nullptr, {&words, &second_surround}) &&
-                     same_surround(list, first, surround, second, second_surround);
+  const bool found =
+      read_polygon(list, at, form, read.first, nullptr, {&words, &read.surround}) &&
+      read_polygon(list, at, form, read.second, nullptr, {&words, &read.second_surround}) &&
+      same_surround(list, read.first, read.surround, read.second, read.second_surround);
   words.end_trial();
   if (found && first_surround)
-    *first_surround = std::move(surround);
+    *first_surround = std::move(read.surround);
   return found;
 }
 
@@ -123,12 +129,23 @@ std::size_t token_count(const token_list& list, token_position from, token_posit
   return n;
 }
 
-// The frame of a framed polygon at `at`, for the other forms none.
-std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form) {
-  if (const restoring_frame_form* const* r = std::get_if<const restoring_frame_form*>(&form))
-    return find_restoring_frame(list, at, **r);
+// The search for gnuplot's frames that one walk over the list makes, if the forms have them.
+std::optional<restoring_frame_search> restoring_frames(const token_list& list,
+                                                       const polygon_forms& forms) {
+  if (!forms.restoring_frame)
+    return std::nullopt;
+  return std::optional<restoring_frame_search>(std::in_place, list, *forms.restoring_frame);
+}
+
+// The frame of a framed polygon at `at`, for the other forms none; gnuplot's found by `search`,
+// the walk's search for the form.
+std::optional<polygon_frame> frame_at(const token_list& list, token_position at, form_ref form,
+                                      std::optional<restoring_frame_search>& search,
+                                      bool lone = false) {
+  if (std::holds_alternative<const restoring_frame_form*>(form))
+    return find_restoring_frame(*search, at, lone);
   const framed_form* const* f = std::get_if<const framed_form*>(&form);
-  return f ? find_polygon_frame(list, at, **f) : std::nullopt;
+  return f && !lone ? find_polygon_frame(list, at, **f) : std::nullopt;
 }
 
 const drawing_tokens& out_words(form_ref form) {
@@ -262,7 +279,8 @@ class form_walk {
         data_(list),
         tracks_words_(forms.redefining.has_value()),
         words_(list),
-        words_at_(list.front()) {}
+        words_at_(list.front()),
+        frames_(restoring_frames(list, forms)) {}
 
   polygon_counts run() {
     while (!list_.empty()) {
@@ -290,18 +308,17 @@ class form_walk {
       if (is_redefining(form)) {
         // Only where the definitions in force are known: not inside a procedure.
         if (words_at_ == at &&
-            (two_redefining_polygons(list_, at, form, words_) ||
+            (two_redefining_polygons(list_, at, form, words_, two_polygons_) ||
              (macros_.in_force &&
               redefining_polygon_filling_with(list_, at, form, words_, macros_.in_force->body))))
           return form;
         continue;
       }
-      frame_ = frame_at(list_, at, form);
+      frame_ = frame_at(list_, at, form, frames_);
       if (!frame_ && macros_.remove_mesh && is_framed(form))
         frame_ = find_lone_polygon_frame(list_, at, *std::get<const framed_form*>(form));
       if (!frame_ && macros_.remove_mesh && is_restoring_frame(form))
-        frame_ =
-            find_restoring_frame(list_, at, *std::get<const restoring_frame_form*>(form), true);
+        frame_ = frame_at(list_, at, form, frames_, true);
       if (read_polygon(list_, here, form, polygon_, frame_ ? &*frame_ : nullptr))
         return form;
     }
@@ -693,6 +710,8 @@ class form_walk {
   const bool tracks_words_;
   definitions_in_force words_;
   token_position words_at_;  // the definitions in force are those before this token
+  std::optional<restoring_frame_search> frames_;
+  two_polygons two_polygons_;
   form_polygon first_polygon_;
   polygon_surround first_surround_;
   polygon_surround next_surround_;
@@ -711,12 +730,20 @@ std::string end_words_key(std::span<const token> words) {
   return key;
 }
 
-std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
-                                                     const polygon_forms& forms) {
+std::vector<std::vector<token>> end_words_to_outline(
+    const token_list& list, const polygon_forms& forms,
+    const std::set<std::string, std::less<>>* wanted) {
   std::vector<std::vector<token>> lists;
   std::set<std::string, std::less<>> keys;
+  // The wanted keys that no list has yet; the plain macro's "" is never a list's.
+  std::size_t missing = 0;
+  if (wanted)
+    missing = wanted->size() - (wanted->contains("") ? 1 : 0);
   auto add = [&](std::vector<token> words) {
-    if (keys.insert(end_words_key(words)).second)
+    std::string key = end_words_key(words);
+    if (wanted && wanted->contains(key) && !keys.contains(key))
+      --missing;
+    if (keys.insert(std::move(key)).second)
       lists.push_back(std::move(words));
   };
   for (form_ref form : form_refs(forms)) {
@@ -729,7 +756,7 @@ std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
   const framed_form& framed = *forms.framed;
   token_position at = list.front();
   token t;
-  for (token_position here = at; list.next_token(at, t); here = at) {
+  for (token_position here = at; !(wanted && missing == 0) && list.next_token(at, t); here = at) {
     list.passed(here.offset);
     if (t.kind != word_token || !framed.saves.contains(without_trailing_spaces(t.text)))
       continue;
@@ -749,6 +776,7 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
     return std::nullopt;
   const form_ref form = &*forms.redefining;
   definitions_in_force words(list);
+  two_polygons read;
   token_position start = list.front();
   token_position words_at = start;
   token t;
@@ -756,7 +784,7 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
     while (words_at < start)
       words.run_token(words_at);
     polygon_surround surround;
-    if (words_at == start && two_redefining_polygons(list, start, form, words, &surround))
+    if (words_at == start && two_redefining_polygons(list, start, form, words, read, &surround))
       return in_force_fill_word{surround.fill_word, std::move(surround.fill_body)};
     list.next_token(start, t);
   }
@@ -795,6 +823,7 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     }
   };
   const std::vector<form_ref> refs = form_refs(forms);
+  std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
@@ -807,12 +836,11 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
       // The definitions in force give a macro of their own, made apart from these.
       if (is_redefining(form))
         continue;
-      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      std::optional<polygon_frame> frame = frame_at(list, start, form, frames);
       if (!frame && is_framed(form))
         frame = find_lone_polygon_frame(list, start, *std::get<const framed_form*>(form));
       if (!frame && is_restoring_frame(form))
-        frame =
-            find_restoring_frame(list, start, *std::get<const restoring_frame_form*>(form), true);
+        frame = frame_at(list, start, form, frames, true);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (!read_polygon(list, at, form, polygon, f))
         continue;
@@ -834,10 +862,12 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
 
 bool has_form_run(const token_list& list, const polygon_forms& forms) {
   const std::vector<form_ref> refs = form_refs(forms);
+  std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
   definitions_in_force words(list);
+  two_polygons read;
   token_position words_at = start;
   while (!list.is_end(start)) {
     while (forms.redefining && words_at < start)
@@ -845,11 +875,11 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
     for (form_ref form : refs) {
       token_position at = start;
       if (is_redefining(form)) {
-        if (words_at == start && two_redefining_polygons(list, start, form, words))
+        if (words_at == start && two_redefining_polygons(list, start, form, words, read))
           return true;
         continue;
       }
-      std::optional<polygon_frame> frame = frame_at(list, start, form);
+      std::optional<polygon_frame> frame = frame_at(list, start, form, frames);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
         return true;

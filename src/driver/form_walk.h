@@ -53,9 +53,12 @@ std::string end_words_key(std::span<const token> words);
 // The end words after the closepath word that would need an outlining macro, each list once: the
 // further end words of each form whose end words do more than fill, and the fill word of each
 // frame that the framed form finds from list.front() on. Not those of the redefining form, which
-// has its own (first_in_force_fill_word).
-std::vector<std::vector<token>> end_words_to_outline(const token_list& list,
-                                                     const polygon_forms& forms);
+// has its own (first_in_force_fill_word). With `wanted`, the lists are looked for only until
+// each of those keys (end_words_key) has one: the lists after it would repeat a key or hold
+// none wanted.
+std::vector<std::vector<token>> end_words_to_outline(
+    const token_list& list, const polygon_forms& forms,
+    const std::set<std::string, std::less<>>* wanted = nullptr);
 
 // The keys (end_words_key; "" for the plain macro) of the fill macros that a walk with mesh
 // removal from list.front() on would draw its groups with, where the macros exist: it looks for

@@ -439,5 +439,28 @@ TEST(FormWalk, FindsTheFillMacrosItsGroupsAreDrawnWith) {
   }
 }
 
+// The fill words of the frames in the order they first stand, looked for only until each wanted
+// one is found: a wanted word that comes late is still listed, after the others.
+TEST(FormWalk, ListsTheFrameFillWordsWantedInTheOrderTheyStand) {
+  const std::string frame = "gsave 9 9 0 0 clipbox\n0 0 m 4 0 l 4 4 l cl 1 0 0 setrgbcolor ";
+  token_list list(frame_words + "/ef {eofill} def\n" + frame + "fill grestore\n" + frame +
+                  "fill grestore\n" + frame + "ef grestore\n" + frame + "ef grestore\n" + frame +
+                  "eofill grestore\n" + frame + "eofill grestore\n");
+  list.condense_null_tokens();
+  const polygon_forms forms = learn_polygon_forms(list);
+  auto keys_of = [&](const std::set<std::string, std::less<>>* wanted) {
+    std::vector<std::string> keys;
+    for (const std::vector<token>& words : end_words_to_outline(list, forms, wanted))
+      keys.push_back(end_words_key(words));
+    return keys;
+  };
+  using keys = std::vector<std::string>;
+  EXPECT_EQ(keys_of(nullptr), (keys{"fill", "ef", "eofill"}));
+  const std::set<std::string, std::less<>> late = {"", "eofill"};
+  EXPECT_EQ(keys_of(&late), (keys{"fill", "ef", "eofill"}));
+  const std::set<std::string, std::less<>> first = {"fill"};
+  EXPECT_EQ(keys_of(&first), keys{"fill"});
+}
+
 }  // namespace
 }  // namespace tilefuse

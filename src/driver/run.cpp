@@ -87,7 +87,7 @@ std::vector<std::vector<token>> end_words_in_use(const token_list& list, const p
                                                  const std::set<std::string, std::less<>>& keys) {
   std::vector<std::vector<token>> lists;
   std::set<std::string, std::less<>> listed;
-  for (std::vector<token>& words : end_words_to_outline(list, forms)) {
+  for (std::vector<token>& words : end_words_to_outline(list, forms, &keys)) {
     std::string key = end_words_key(words);
     if (keys.contains(key)) {
       listed.insert(std::move(key));

@@ -1,5 +1,7 @@
 #include "paths/form_polygon.h"
 
+#include <cstring>
+
 #include "paths/exact_decimal.h"
 #include "tokens/string_utils.h"
 
@@ -266,10 +268,21 @@ bool points_begin(const token_list& list, token_position at, const framed_form& 
 
 }  // namespace
 
+// Frames are mostly written alike to the byte: the same bytes hold the same tokens, of which only
+// those from `at` need reading, for where they end (the last may take more blank space after it).
 bool repeats(const token_list& list, token_position& at, token_position from, token_position to,
              std::int32_t& last_line) {
-  token expected;
+  const std::string_view text = list.text();
+  const std::size_t length = to.offset - from.offset;
   token t;
+  if (from < to && at.offset <= text.size() && length <= text.size() - at.offset &&
+      std::memcmp(text.data() + at.offset, text.data() + from.offset, length) == 0) {
+    const std::size_t end = at.offset + length;
+    while (at.offset < end && list.next_token(at, t))
+      last_line = t.line_number;
+    return true;
+  }
+  token expected;
   token_position here = at;
   while (from < to && list.next_token(from, expected)) {
     if (!list.next_token(here, t) || tok_neq_tok(t, expected))

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
+#include <utility>
 
 #include "setup/postscript_operators.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_text.h"
 
 namespace tilefuse {
 namespace {
@@ -453,56 +456,176 @@ std::vector<std::string_view> word_pieces(std::string_view text) {
   return pieces;
 }
 
+namespace {
+
+// Whether `c` parts the pieces of a word token (word_pieces).
+bool parts_pieces(char c) {
+  return c == '\t' || c == '\f';
+}
+
+// Whether a token begins at `offset`, past the list's front: the byte before it ends a text.
+bool after_delimiter(std::string_view text, std::size_t offset) {
+  const char c = text[offset - 1];
+  return c == ' ' || c == '\n' || c == '{' || c == '}';
+}
+
+// The next "/", "{" or "}" in `text` at or after `from`; its size when there is none.
+std::size_t next_mark_in(std::string_view text, std::size_t from) {
+  const char* p = text.data() + from;
+  const char* const end = text.data() + text.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i braces =
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('{')), _mm_cmpeq_epi8(v, _mm_set1_epi8('}')));
+    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('/')), braces);
+    if (const auto found = static_cast<unsigned>(_mm_movemask_epi8(hit)); found != 0)
+      return static_cast<std::size_t>(p - text.data()) +
+             static_cast<std::size_t>(__builtin_ctz(found));
+  }
+#endif
+  for (; p < end; ++p) {
+    if (*p == '/' || *p == '{' || *p == '}')
+      break;
+  }
+  return static_cast<std::size_t>(p - text.data());
+}
+
+// Goes through the text from mark to mark, counting the line ends on the way, in steps that give
+// back the text passed.
+class mark_walk {
+ public:
+  mark_walk(const token_list& list, token_position start) : list_(list), at_(start) {}
+
+  // Moves to the first mark at or after `from`, which is not before the last; false at the end.
+  bool next(std::size_t from) {
+    constexpr std::size_t step = 1 << 16;
+    const std::string_view text = list_.text();
+    count_to(from);
+    while (from < text.size()) {
+      list_.passed(from);
+      const std::size_t window_end = std::min(text.size(), from + step);
+      const std::size_t found = next_mark_in(text.substr(0, window_end), from);
+      count_to(found);
+      if (found < window_end)
+        return true;
+      from = window_end;
+    }
+    return false;
+  }
+
+  std::size_t offset() const { return at_.offset; }
+
+  // The position at `offset`, which lies before the mark but not before the last one.
+  token_position position_before(std::size_t offset) const {
+    const char* const text = list_.text().data();
+    return {offset, at_.line_number - static_cast<std::int32_t>(
+                                          std::count(text + offset, text + at_.offset, '\n'))};
+  }
+
+ private:
+  void count_to(std::size_t offset) {
+    const char* const text = list_.text().data();
+    at_.line_number +=
+        static_cast<std::int32_t>(std::count(text + at_.offset, text + offset, '\n'));
+    at_.offset = offset;
+  }
+
+  const token_list& list_;
+  token_position at_;
+};
+
+}  // namespace
+
+// Only literal names and braces matter here, and every "{" and "}" of the text is a brace token,
+// so the text is searched for "/", "{" and "}" instead of being read token by token. A "/" that
+// begins a piece of a word token (the token's start, or after a tab or form feed in it) is a
+// literal name; only its token and the ones after it are read. The braces are matched on one
+// stack as they come, which closes each procedure without reading it again.
 frame_effect::frame_effect(const token_list& list) : list_(&list) {
-  std::size_t depth = 0;
+  const std::string_view text = list.text();
+  const char* const text_end = text.data() + text.size();
+  const std::size_t first = list.front().offset;
+  // One entry per "{" not closed yet: the definition whose procedure it opens, if any.
+  struct opened {
+    std::string_view name;
+    std::size_t index;  // in definitions_[name]
+  };
+  std::vector<std::optional<opened>> open;
+  std::optional<opened> opens_next;  // the definition whose "{" is the next brace
   token t;
   token next;
-  for (token_position at = list.front(); list.next_token(at, t);) {
-    list.passed(at.offset);
-    const std::string_view w = text_of(t);
-    if (t.kind == brace_token) {
-      if (w.starts_with('{'))
-        ++depth;
-      else if (depth > 0)
-        --depth;
+  mark_walk marks(list, list.front());
+  for (std::size_t from = first; marks.next(from); from = marks.offset() + 1) {
+    const std::size_t at = marks.offset();
+    if (text[at] == '{') {
+      open.push_back(std::exchange(opens_next, std::nullopt));
       continue;
     }
-    if (t.kind != word_token)
-      continue;
-    const std::vector<std::string_view> pieces = word_pieces(w);
-    token_position after_name = at;
-    const bool has_next = list.next_token(after_name, next);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-      if (!pieces[i].starts_with('/') || pieces[i].size() < 2)
+    if (text[at] == '}') {
+      if (open.empty())
         continue;
-      const bool value = i + 1 < pieces.size()
-                             ? is_plain_value(pieces[i + 1], false)
-                             : has_next && is_plain_value(text_of(next), is_number(next));
-      auto [literal, first] = literals_.emplace(pieces[i].substr(1), value);
-      literal->second = literal->second && value;
-      ++literal_counts_[pieces[i].substr(1)];
-    }
-    // Only a name that ends its token may be followed by a procedure.
-    if (!has_next || pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
+      if (const std::optional<opened> o = open.back()) {
+        frame_word_definition& d = definitions_[o->name][o->index];
+        // The brace token's position: where the token before it ended, its spaces left to it.
+        std::size_t close = at;
+        while (close > first && text[close - 1] == ' ')
+          --close;
+        d.body_to = marks.position_before(close);
+        token_position after = d.body_to;
+        list.next_token(after, t);
+        d.closed = true;
+        d.after = after.offset;
+      }
+      open.pop_back();
       continue;
-    const std::string_view name = pieces.back().substr(1);
+    }
+    if (at > first && !after_delimiter(text, at) && !parts_pieces(text[at - 1]))
+      continue;
+    const char* const piece = text.data() + at;
+    const char* const token_text_ends = plain_text_end(piece, text_end);
+    const char* const piece_ends = std::find_if(piece, token_text_ends, parts_pieces);
+    const char* const next_piece = std::find_if_not(piece_ends, token_text_ends, parts_pieces);
+    if (piece_ends - piece < 2)
+      continue;
+    const std::string_view name(piece + 1, static_cast<std::size_t>(piece_ends - piece - 1));
+    token_position after_next;
+    bool has_next = false;
+    bool value = false;
+    if (next_piece != token_text_ends) {
+      const char* const next_ends = std::find_if(next_piece, token_text_ends, parts_pieces);
+      value = is_plain_value(
+          std::string_view(next_piece, static_cast<std::size_t>(next_ends - next_piece)), false);
+    } else {
+      std::size_t token_from = at;
+      while (token_from > first && !after_delimiter(text, token_from))
+        --token_from;
+      after_next = marks.position_before(token_from);
+      list.next_token(after_next, t);
+      has_next = list.next_token(after_next, next);
+      value = has_next && is_plain_value(text_of(next), is_number(next));
+    }
+    auto [literal, inserted] = literals_.emplace(name, value);
+    literal->second = literal->second && value;
+    ++literal_counts_[name];
+    // Only a name that ends its token may be followed by a procedure.
+    if (!has_next)
+      continue;
     frame_word_definition d;
-    d.top_level = depth == 0;
+    d.top_level = open.empty();
     if (next.kind == brace_token && text_of(next).starts_with('{')) {
-      token_position close;
-      token_position after;
-      d.body_from = after_name;
-      d.closed = find_close(list, after_name, close, after);
-      d.body_to = d.closed ? close : token_position{list.text().size(), 0};
-      d.after = d.closed ? after.offset : list.text().size();
-      definitions_[name].push_back(d);
+      d.body_from = after_next;
+      d.body_to = token_position{text.size(), 0};  // until its brace closes, if ever
+      d.after = text.size();
+      std::vector<frame_word_definition>& defs = definitions_[name];
+      opens_next = opened{name, defs.size()};
+      defs.push_back(d);
     } else if (next.kind == word_token && text_of(next).starts_with('/')) {
-      token_position after_alias = after_name;
       token load;
-      if (list.next_token(after_alias, load) && text_of(load) == "load") {
+      if (list.next_token(after_next, load) && text_of(load) == "load") {
         d.alias = text_of(next).substr(1);
         d.closed = true;
-        d.after = after_alias.offset;
+        d.after = after_next.offset;
         definitions_[name].push_back(d);
       }
     }
@@ -530,15 +653,14 @@ bool frame_effect::repeatable(token_position before_from, token_position before_
   return found->second;
 }
 
-bool frame_effect::check(token_position before_from, token_position before_to,
-                         token_position after_from, token_position after_to,
-                         std::string_view polygon_word) const {
-  // The words defined more than once that the frame may reach, through any definition.
+const std::vector<std::string_view>& frame_effect::several_reached_from(
+    std::string_view word) const {
+  if (auto known = several_from_.find(word); known != several_from_.end())
+    return known->second;
   std::vector<std::string_view> several;
   std::unordered_set<std::string_view> seen;
-  std::vector<std::pair<token_position, token_position>> pending = {{before_from, before_to},
-                                                                    {after_from, after_to}};
-  std::vector<std::string_view> words;
+  std::vector<std::pair<token_position, token_position>> pending;
+  std::vector<std::string_view> words = {word};
   token t;
   while (!pending.empty() || !words.empty()) {
     if (!words.empty()) {
@@ -563,6 +685,28 @@ bool frame_effect::check(token_position before_from, token_position before_to,
       if (t.kind == word_token) {
         for (std::string_view piece : word_pieces(text_of(t)))
           words.push_back(piece);
+      }
+    }
+  }
+  return several_from_.emplace(word, std::move(several)).first->second;
+}
+
+bool frame_effect::check(token_position before_from, token_position before_to,
+                         token_position after_from, token_position after_to,
+                         std::string_view polygon_word) const {
+  // The words defined more than once that the frame may reach, through any definition.
+  std::vector<std::string_view> several;
+  std::unordered_set<std::string_view> listed;
+  token t;
+  for (auto [at, to] : {std::pair{before_from, before_to}, std::pair{after_from, after_to}}) {
+    while (at < to && list_->next_token(at, t)) {
+      if (t.kind != word_token)
+        continue;
+      for (std::string_view piece : word_pieces(text_of(t))) {
+        for (std::string_view w : several_reached_from(piece)) {
+          if (listed.insert(w).second)
+            several.push_back(w);
+        }
       }
     }
   }

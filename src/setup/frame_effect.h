@@ -76,11 +76,19 @@ class frame_effect {
     return definitions_;
   }
 
+  // Every "/X" of the file, by X: whether each is followed by a number, a string or a boolean.
+  const std::unordered_map<std::string_view, bool>& literal_values() const { return literals_; }
+
  private:
   bool check(token_position before_from, token_position before_to, token_position after_from,
              token_position after_to, std::string_view polygon_word) const;
 
+  // The words defined more than once that `word` may reach through any definition, kept by word:
+  // frames of many texts hold the same few words.
+  const std::vector<std::string_view>& several_reached_from(std::string_view word) const;
+
   const token_list* list_;
+  mutable std::unordered_map<std::string_view, std::vector<std::string_view>> several_from_;
   // The answers so far by the frames' texts: the answer depends on nothing else, and a run of
   // each colour asks again.
   mutable std::unordered_map<std::string, bool> answers_;

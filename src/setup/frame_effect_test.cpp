@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "tokens/string_utils.h"
 
 namespace tilefuse {
 namespace {
@@ -97,6 +102,139 @@ TEST_P(FrameEffect, RepeatableOnlyWhenFewerFramesDrawTheSame) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, FrameEffect, ::testing::ValuesIn(frame_cases),
                          [](const auto& info) { return info.param.name; });
+
+// What the definitions pass finds, read token by token as the words' meaning is defined: the
+// reference that the text search must agree with.
+struct definitions_read {
+  std::map<std::string, std::vector<frame_word_definition>> definitions;
+  std::map<std::string, bool> values;
+  std::map<std::string, std::size_t> counts;
+};
+
+bool is_value(std::string_view text, bool number) {
+  return number || string_is_num(text) || text.starts_with('(') || text == "true" ||
+         text == "false";
+}
+
+definitions_read read_token_by_token(const token_list& list) {
+  definitions_read r;
+  std::size_t depth = 0;
+  token t;
+  token next;
+  for (token_position at = list.front(); list.next_token(at, t);) {
+    const std::string_view w = without_trailing_spaces(t.text);
+    if (t.kind == brace_token) {
+      depth = w == "{" ? depth + 1 : depth > 0 ? depth - 1 : 0;
+      continue;
+    }
+    if (t.kind != word_token)
+      continue;
+    const std::vector<std::string_view> pieces = word_pieces(w);
+    token_position after_name = at;
+    const bool has_next = list.next_token(after_name, next);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+      if (!pieces[i].starts_with('/') || pieces[i].size() < 2)
+        continue;
+      const bool value =
+          i + 1 < pieces.size()
+              ? is_value(pieces[i + 1], false)
+              : has_next && is_value(without_trailing_spaces(next.text), is_number(next));
+      const std::string name(pieces[i].substr(1));
+      r.values[name] = r.values.contains(name) ? r.values[name] && value : value;
+      ++r.counts[name];
+    }
+    if (!has_next || pieces.empty() || !pieces.back().starts_with('/') || pieces.back().size() < 2)
+      continue;
+    const std::string name(pieces.back().substr(1));
+    frame_word_definition d;
+    d.top_level = depth == 0;
+    if (next.kind == brace_token && next.text == "{") {
+      d.body_from = after_name;
+      d.body_to = {list.text().size(), 0};
+      d.after = list.text().size();
+      std::size_t open = 1;
+      token b;
+      for (token_position here = after_name, before = here; list.next_token(here, b);
+           before = here) {
+        if (b.kind == brace_token && (open += b.text == "{" ? 1 : -1) == 0) {
+          d.closed = true;
+          d.body_to = before;
+          d.after = here.offset;
+          break;
+        }
+      }
+      r.definitions[name].push_back(d);
+    } else if (next.kind == word_token && next.text.starts_with('/')) {
+      token_position after_alias = after_name;
+      token load;
+      if (list.next_token(after_alias, load) && without_trailing_spaces(load.text) == "load") {
+        d.alias = without_trailing_spaces(next.text).substr(1);
+        d.closed = true;
+        d.after = after_alias.offset;
+        r.definitions[name].push_back(d);
+      }
+    }
+  }
+  return r;
+}
+
+definitions_read read_by_frame_effect(const token_list& list) {
+  const frame_effect effect(list);
+  definitions_read r;
+  for (const auto& [name, defs] : effect.definitions())
+    r.definitions[std::string(name)] = defs;
+  for (const auto& [name, value] : effect.literal_values()) {
+    r.values[std::string(name)] = value;
+    r.counts[std::string(name)] = effect.literal_count(name);
+  }
+  return r;
+}
+
+std::string describe(const std::vector<frame_word_definition>& defs) {
+  std::ostringstream s;
+  for (const frame_word_definition& d : defs) {
+    s << "[" << (d.alias.data() ? d.alias : "-") << " " << d.body_from.offset << ":"
+      << d.body_from.line_number << " " << d.body_to.offset << ":" << d.body_to.line_number << " "
+      << d.closed << d.top_level << " " << d.after << "]";
+  }
+  return s.str();
+}
+
+// Random texts of names, braces, values and every kind of blank, read from the start and from a
+// token further on, with blank lines as tokens and condensed.
+TEST(FrameEffect, FindsTheDefinitionsTheTokensHold) {
+  const std::vector<std::string> pieces = {"/a",   "/b",   "/ab",  "/",      "{",   "}",    " ",
+                                           "  ",   "\n",   "\n\n", " \n \n", "\r",  "\r\n", "\t",
+                                           "\f",   "load", "1",    "-2.5",   "(s)", "true", "x",
+                                           "/a/b", "def",  "%c",   "/b\t/a", "\t/a"};
+  std::mt19937 random(17);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const int n = 1 + static_cast<int>(random() % 40);
+    for (int i = 0; i < n; ++i)
+      text += pieces[random() % pieces.size()];
+    token_list list(text);
+    if (round % 2 == 1)
+      list.condense_null_tokens();
+    if (round % 3 == 2) {
+      token_position at = list.front();
+      token t;
+      for (std::size_t k = random() % 4; k > 0 && list.next_token(at, t); --k) {
+      }
+      list.set_front(at);
+    }
+    const definitions_read expected = read_token_by_token(list);
+    const definitions_read found = read_by_frame_effect(list);
+    SCOPED_TRACE(::testing::PrintToString(text));
+    ASSERT_EQ(found.values, expected.values);
+    ASSERT_EQ(found.counts, expected.counts);
+    ASSERT_EQ(found.definitions.size(), expected.definitions.size());
+    for (const auto& [name, defs] : expected.definitions) {
+      ASSERT_TRUE(found.definitions.contains(name)) << name;
+      ASSERT_EQ(describe(found.definitions.at(name)), describe(defs)) << name;
+    }
+  }
+}
 
 TEST(FrameEffect, WordDefinedAsAPlainBody) {
   token_list list(prologue +

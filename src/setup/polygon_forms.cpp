@@ -76,7 +76,8 @@ class form_learner {
     fill_ = word_meaning_exactly("fill");
     find_top_level_definitions();
     find_procedures();
-    learn_end_words();
+    rlineto_ = word_meaning_exactly("rlineto");
+    count_end_words();
     for (candidate& c : candidates_) {
       if (!c.best_end_words)
         continue;
@@ -102,8 +103,8 @@ class form_learner {
     if (path_words_of_the_file && path_words_once)
       forms.framed = framed();
     forms.relative = relative();
-    forms.restoring_frame = learn_restoring_frame_form(list_);
-    if (word_meaning_exactly("rlineto").text != "rlineto") {
+    forms.restoring_frame = learn_restoring_frame_form(list_, definitions_);
+    if (rlineto_.text != "rlineto") {
       forms.redefining = redefining_form{moveto_, lineto_, out_words({}), false};
       forms.redefining->out.further_end_words.clear();
     }
@@ -111,10 +112,10 @@ class form_learner {
   }
 
   std::optional<relative_form> relative() {
-    const token rlineto = word_meaning_exactly("rlineto");
-    if (rlineto.text == "rlineto" || moveto_.text == "moveto")
+    const token rlineto = rlineto_;
+    if (!relative_words_counted())
       return std::nullopt;
-    std::optional<std::vector<std::string_view>> end = most_frequent_filling_words(rlineto);
+    std::optional<std::vector<std::string_view>> end = most_frequent(relative_end_word_counts_);
     if (!end)
       return std::nullopt;
     relative_form form;
@@ -130,21 +131,6 @@ class form_learner {
     form.out = standalone_out_words(form.end_words, form.defined_before);
     form.fill_macro_fits = fill_macro_fits(form.out);
     return form;
-  }
-
-  // The words that most often follow `word` (where a word follows it) up to the first that fills.
-  std::optional<std::vector<std::string_view>> most_frequent_filling_words(const token& word) {
-    word_counts counts;
-    token_position at = list_.front();
-    token t;
-    while (list_.next_token(at, t)) {
-      list_.passed(at.offset);
-      if (tok_eq_tok(t, word)) {
-        if (std::optional<std::vector<std::string_view>> words = filling_words(at))
-          ++counts[*words];
-      }
-    }
-    return most_frequent(counts);
   }
 
  private:
@@ -350,14 +336,28 @@ class form_learner {
     }
   }
 
+  // Relative points are drawn with a word of the file's own for rlineto after one for moveto.
+  bool relative_words_counted() const {
+    return rlineto_.text != "rlineto" && moveto_.text != "moveto";
+  }
+
+  // One pass over the tokens for the end words of both the procedures and the relative points.
   // Every use of a procedure after at least its count of numbers is tallied with the words that
   // follow it up to the first that fills; uses whose words first spoil the fill count for none.
-  void learn_end_words() {
-    if (candidates_.empty())
+  // So is every use of the rlineto word, whatever stands before it.
+  void count_end_words() {
+    const bool relative = relative_words_counted();
+    if (candidates_.empty() && !relative)
       return;
     std::unordered_map<std::string_view, candidate*> by_word;
-    for (candidate& c : candidates_)
+    // The first bytes of the words looked for: most words of a page are none of them.
+    std::array<bool, 256> first_bytes{};
+    for (candidate& c : candidates_) {
       by_word.emplace(c.word, &c);
+      first_bytes[static_cast<unsigned char>(c.word.front())] = true;
+    }
+    if (relative)
+      first_bytes[static_cast<unsigned char>(rlineto_.text.front())] = true;
     std::size_t numbers_before = 0;
     token_position at = list_.front();
     token t;
@@ -369,9 +369,14 @@ class form_learner {
       }
       const std::size_t numbers = numbers_before;
       numbers_before = 0;
-      if (t.kind != word_token)
+      if (t.kind != word_token || !first_bytes[static_cast<unsigned char>(t.text.front())])
         continue;
-      auto found = by_word.find(without_trailing_spaces(t.text));
+      const std::string_view text = without_trailing_spaces(t.text);
+      if (relative && text == rlineto_.text) {
+        if (std::optional<std::vector<std::string_view>> words = filling_words(at))
+          ++relative_end_word_counts_[*words];
+      }
+      auto found = by_word.find(text);
       if (found == by_word.end() || numbers < found->second->procedure.n_operands)
         continue;
       candidate& c = *found->second;
@@ -409,6 +414,8 @@ class form_learner {
   token lineto_;
   token closepath_;
   token fill_;
+  token rlineto_;
+  word_counts relative_end_word_counts_;  // the words that follow the rlineto word, as above
   // For the moveto, lineto, closepath and fill words of the file: one past the offset of their
   // first definition outside procedures, 0 when there is none.
   std::unordered_map<std::string_view, std::size_t> top_level_;

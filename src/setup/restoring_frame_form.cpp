@@ -50,10 +50,9 @@ bool calls_no_word_of_the_file(const token_list& list, const frame_effect& effec
 
 // Each word "gsave P G1 ... Gk" of the file, defined once outside procedures, whose P draws one
 // polygon from its operands after clearing the path, and does not fill it.
-std::vector<framed_procedure> framed_procedures(const token_list& list,
-                                                const frame_effect& effect) {
+std::vector<framed_procedure> framed_procedures(const token_list& list, const frame_effect& effect,
+                                                const word_definitions& definitions) {
   std::vector<framed_procedure> found;
-  const word_definitions definitions = find_word_definitions(list);
   for (const auto& [name, defs] : effect.definitions()) {
     if (defs.size() != 1 || !defs[0].top_level || !defs[0].closed || defs[0].alias.data() ||
         effect.literal_count(name) != 1)
@@ -86,6 +85,11 @@ std::vector<framed_procedure> framed_procedures(const token_list& list,
 }  // namespace
 
 std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list& list) {
+  return learn_restoring_frame_form(list, find_word_definitions(list));
+}
+
+std::optional<restoring_frame_form> learn_restoring_frame_form(
+    const token_list& list, const word_definitions& definitions) {
   auto effect = std::make_shared<const frame_effect>(list);
   // A procedure bound before the file redefines an operator keeps the operator: what a frame
   // does is read by the names alone.
@@ -107,7 +111,7 @@ std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list&
   form.out.end = word_token_of(closepath ? closepath->word : "closepath");
   form.defined_before = std::max({fresh->defined_before, lineto ? lineto->defined_before : 0,
                                   closepath ? closepath->defined_before : 0});
-  form.procedures = framed_procedures(list, *effect);
+  form.procedures = framed_procedures(list, *effect, definitions);
   form.effect = std::move(effect);
   return form;
 }

@@ -10,6 +10,7 @@
 #include "setup/drawing_tokens.h"
 #include "setup/frame_effect.h"
 #include "setup/polygon_procedure.h"
+#include "setup/word_definitions.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -45,5 +46,8 @@ struct restoring_frame_form {
 // such a procedure's W holds mean the same written out: each is PostScript's own operator (which
 // the file does not define) or a word the file defines once.
 std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list& list);
+// With the file's definitions from list.front() on, found already (find_word_definitions).
+std::optional<restoring_frame_form> learn_restoring_frame_form(const token_list& list,
+                                                               const word_definitions& definitions);
 
 }  // namespace tilefuse
