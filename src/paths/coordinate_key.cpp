@@ -136,6 +136,19 @@ bool read_coordinate_twice(std::string_view token_text, std::int32_t& key, coord
   return true;
 }
 
+// The key of a plain decimal of at most 3 decimals, given its digits as one integer: false where
+// it does not fit in 32 bits.
+bool plain_key(std::int64_t digits, std::size_t decimals, bool negative, std::int32_t& key) {
+  std::int64_t exact = digits * integer_powers_of_ten[3 - decimals];
+  if (negative)
+    exact = -exact;
+  if (exact < std::numeric_limits<std::int32_t>::min() ||
+      exact > std::numeric_limits<std::int32_t>::max())
+    return false;
+  key = static_cast<std::int32_t>(exact);
+  return true;
+}
+
 }  // namespace
 
 bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_text& text) {
@@ -164,13 +177,8 @@ bool read_coordinate(std::string_view token_text, std::int32_t& key, coordinate_
   const std::size_t numerals = n - (negative ? 1 : 0) - (point == n ? 0 : 1);
   if (numerals == 0 || decimals > 3)
     return read_coordinate_twice(token_text, key, text);
-  std::int64_t exact = digits * integer_powers_of_ten[3 - decimals];
-  if (negative)
-    exact = -exact;
-  if (exact < std::numeric_limits<std::int32_t>::min() ||
-      exact > std::numeric_limits<std::int32_t>::max())
+  if (!plain_key(digits, decimals, negative, key))
     return false;
-  key = static_cast<std::int32_t>(exact);
   text.codes = codes;
   return true;
 }
@@ -241,14 +249,8 @@ bool read_number_coordinate(std::string_view number_text, const char* readable_e
   std::uint64_t digits = point == 8 ? values : without_byte(values, (1ull << (8 * point)) - 1);
   if (negative)
     digits >>= 8;
-  std::int64_t exact = static_cast<std::int64_t>(digits_value(digits, numerals)) *
-                       integer_powers_of_ten[3 - decimals];
-  if (negative)
-    exact = -exact;
-  if (exact < std::numeric_limits<std::int32_t>::min() ||
-      exact > std::numeric_limits<std::int32_t>::max())
+  if (!plain_key(digits_value(digits, numerals), decimals, negative, key))
     return false;
-  key = static_cast<std::int32_t>(exact);
   text.codes = packed_nibbles(codes);
   return true;
 }
