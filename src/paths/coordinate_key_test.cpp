@@ -15,6 +15,31 @@
 namespace tilefuse {
 namespace {
 
+// Calls visit(text) on every text of `alphabet`'s characters from min_length to max_length long,
+// in turn, until a check fails.
+template <typename Visit>
+void for_each_text(std::string_view alphabet, std::size_t min_length, std::size_t max_length,
+                   Visit visit) {
+  std::string text;
+  for (std::size_t length = min_length; length <= max_length; ++length) {
+    std::vector<std::size_t> picks(length, 0);
+    text.assign(length, alphabet[0]);
+    for (;;) {
+      visit(text);
+      if (::testing::Test::HasFatalFailure())
+        return;
+      std::size_t i = 0;
+      for (; i < length && ++picks[i] == alphabet.size(); ++i) {
+        picks[i] = 0;
+        text[i] = alphabet[0];
+      }
+      if (i == length)
+        break;
+      text[i] = alphabet[picks[i]];
+    }
+  }
+}
+
 struct key_case {
   const char* text;
   std::optional<std::int32_t> key;
@@ -120,24 +145,9 @@ TEST(CoordinateKey, EveryFieldGivesTheKeyThatFromCharsGives) {
 // Every text of up to 5 characters of digits, points and minus signs: each point position, sign,
 // leading zero and misplaced character of a short field.
 TEST(CoordinateKey, EveryShortTextGivesTheKeyThatFromCharsGives) {
-  constexpr std::string_view alphabet = "0123456789.-";
-  std::vector<std::size_t> picks;
-  std::string text;
-  for (std::size_t length = 1; length <= 5; ++length) {
-    picks.assign(length, 0);
-    text.assign(length, alphabet[0]);
-    for (;;) {
-      ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
-      std::size_t i = 0;
-      for (; i < length && ++picks[i] == alphabet.size(); ++i) {
-        picks[i] = 0;
-        text[i] = alphabet[0];
-      }
-      if (i == length)
-        break;
-      text[i] = alphabet[picks[i]];
-    }
-  }
+  for_each_text("0123456789.-", 1, 5, [](const std::string& text) {
+    ASSERT_EQ(coordinate_key(text), key_read_by_from_chars(text)) << text;
+  });
 }
 
 // Plain fields of 6 to 8 characters with the point anywhere, and longer texts cut to them:
@@ -209,23 +219,8 @@ TEST(ReadCoordinate, GivesTheKeyAndTextOfTheSeparateReadings) {
       }
     }
   };
-  constexpr std::string_view alphabet = "0123456789.- x";
+  for_each_text("0123456789.- x", 0, 5, check);
   std::string text;
-  for (std::size_t length = 0; length <= 5; ++length) {
-    std::vector<std::size_t> picks(length, 0);
-    text.assign(length, alphabet[0]);
-    for (;;) {
-      check(text);
-      std::size_t i = 0;
-      for (; i < length && ++picks[i] == alphabet.size(); ++i) {
-        picks[i] = 0;
-        text[i] = alphabet[0];
-      }
-      if (i == length)
-        break;
-      text[i] = alphabet[picks[i]];
-    }
-  }
   std::mt19937 random(12);
   std::uniform_int_distribution<int> length(1, 10);
   std::uniform_int_distribution<int> odds(0, 99);
