@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iosfwd>
 
+#include "driver/group_pipeline.h"
 #include "queues/ps_path_queue.h"
 #include "setup/counted_data.h"
 #include "setup/drawing_tokens.h"
@@ -37,13 +38,21 @@ struct group_watch {
 // no path of more than `m` points (0: no limit) taking part. Counted data (setup/counted_data.h)
 // is copied byte for byte and takes part in no run. Prints one "Group" line per group.
 // A group whose coordinates are unusable is copied unchanged and not shown to `watch`.
+//
+// The groups are merged and written on `workers` threads beside the walk (driver/group_pipeline.h)
+// while it reads on: the output, the console and the watch see exactly what working each group
+// in turn on the walk's thread gives, whatever the number, a stop in a group included. With a
+// watch, every group before the one queued is written first, so the watch sees the output as it
+// stands at each group.
 polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
-                               std::ostream& console, group_watch* watch = nullptr);
+                               std::ostream& console, group_watch* watch = nullptr,
+                               int workers = merge_workers());
 
 // The same with the list's counted data found already (from the list's front as it is now).
 polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
-                               std::ostream& console, group_watch* watch = nullptr);
+                               std::ostream& console, group_watch* watch = nullptr,
+                               int workers = merge_workers());
 
 }  // namespace tilefuse

@@ -3,10 +3,12 @@
 
 #include <sys/mman.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <tuple>
 #include <vector>
 
 // Whether AddressSanitizer instruments this build (g++ and clang++ each say so in their own way).
@@ -194,9 +196,20 @@ template <typename T>
 using record_source = pool<T>;
 #endif
 
+// The records of T that `pooled<T>` uses on this thread while a record_arena is in force; null:
+// the process-wide ones.
+template <typename T>
+inline constinit thread_local record_source<T>* arena_records = nullptr;
+
+// Records of T that were still in use when the arena holding them was closed: a leak, counted so
+// that pooled<T>::in_use() still shows it.
+template <typename T>
+inline std::atomic<std::size_t> records_left_in_arenas{0};
+
 // A base that makes `new T` and `delete p` take their storage from one pool of T records, so
 // creating and releasing a record costs no trip to the general heap. A record of another size can
-// only be a derived type, which the pool does not hold.
+// only be a derived type, which the pool does not hold. The pool is the process-wide one, used by
+// one thread, unless an arena is in force on the calling thread (below).
 template <typename T>
 struct pooled {
   static void* operator new(std::size_t size) {
@@ -213,14 +226,62 @@ struct pooled {
     records().release(record);
   }
 
-  // Records created and not yet released (for leak checks).
-  static std::size_t in_use() { return records().in_use(); }
+  // Records created and not yet released (for leak checks): those of the pool in use on this
+  // thread, and those left in closed arenas.
+  static std::size_t in_use() {
+    return records().in_use() + records_left_in_arenas<T>.load(std::memory_order_relaxed);
+  }
 
  private:
   static record_source<T>& records() {
+    if (record_source<T>* in_force = arena_records<T>)
+      return *in_force;
     static record_source<T> the_records;
     return the_records;
   }
+};
+
+// Storage of its own for the records of one piece of work that moves between threads (a group
+// read on one thread and merged on another): one pool of each type, which the thread that puts
+// the arena in force uses alone. Every record must be released in the arena it came from. An
+// arena kept for the next piece of work keeps its first chunks, as a pool does.
+template <typename... T>
+class record_arena {
+ public:
+  record_arena() = default;
+  record_arena(const record_arena&) = delete;
+  record_arena& operator=(const record_arena&) = delete;
+  ~record_arena() {
+    (records_left_in_arenas<T>.fetch_add(std::get<record_source<T>>(sources_).in_use(),
+                                         std::memory_order_relaxed),
+     ...);
+  }
+
+  // Records of every type created and not yet released.
+  std::size_t in_use() const { return (std::get<record_source<T>>(sources_).in_use() + ...); }
+
+ private:
+  template <typename... U>
+  friend class arena_in_force;
+  std::tuple<record_source<T>...> sources_;
+};
+
+// While alive, `new` and `delete` of the arena's record types on this thread use the arena's
+// pools; the pools in force before come back at the end.
+template <typename... T>
+class arena_in_force {
+ public:
+  explicit arena_in_force(record_arena<T...>& arena) : before_(arena_records<T>...) {
+    ((arena_records<T> = &std::get<record_source<T>>(arena.sources_)), ...);
+  }
+  ~arena_in_force() {
+    std::apply([](auto*... before) { ((arena_records<T> = before), ...); }, before_);
+  }
+  arena_in_force(const arena_in_force&) = delete;
+  arena_in_force& operator=(const arena_in_force&) = delete;
+
+ private:
+  std::tuple<record_source<T>*...> before_;
 };
 
 }  // namespace tilefuse

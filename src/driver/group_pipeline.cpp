@@ -1,0 +1,229 @@
+#include "driver/group_pipeline.h"
+
+#include <algorithm>
+
+#include "driver/polygon_walk.h"
+#include "driver/stop_signals.h"
+#include "param/console.h"
+#include "queues/queue_owner.h"
+
+namespace tilefuse {
+namespace {
+
+// A group of this many points is worked on the walk's thread: its merge takes long enough for
+// the console's progress to be wanted as it comes, and its records and written text are not
+// held twice over.
+constexpr std::int64_t large_group_points = std::int64_t{1} << 17;
+// Pending groups at most: for each worker a few, so that none waits while the walk reads.
+constexpr std::size_t pending_per_worker = 4;
+// Points of the pending groups at most (their records are held until they are done).
+constexpr std::int64_t pending_points_limit = std::int64_t{1} << 20;
+// The walk's text kept behind pending groups at most.
+constexpr std::size_t kept_text_limit = std::size_t{4} << 20;
+
+// Empties `queue` into a new record, which takes over its list.
+ps_path_queue take_list(ps_path_queue& queue) {
+  const ps_path_queue taken = queue;
+  queue = ps_path_queue{};
+  return taken;
+}
+
+}  // namespace
+
+int merge_workers() {
+#ifdef TILEFUSE_MERGE_WORKERS
+  return TILEFUSE_MERGE_WORKERS;
+#else
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 4u));
+#endif
+}
+
+group_pipeline::slot::~slot() {
+  if (queue.head != nullptr || queue.next_queue != nullptr) {
+    group_arena_in_force in_force(*arena);
+    queue_owner owner(queue);
+  }
+}
+
+group_pipeline::group_pipeline(output_unit& unit, std::ostream& console, group_watch* watch,
+                               group_work work, int workers)
+    : unit_(unit),
+      console_(console),
+      watch_(watch),
+      work_(std::move(work)),
+      workers_(std::max(workers, 0)) {}
+
+group_pipeline::~group_pipeline() {
+  stop_workers();
+}
+
+// The workers leave the groups not yet begun; the ones they are on are finished first.
+void group_pipeline::stop_workers() noexcept {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  work_ready_.notify_all();
+  for (std::thread& t : threads_)
+    t.join();
+  threads_.clear();
+}
+
+group_arena& group_pipeline::arena() {
+  if (!building_) {
+    if (spare_arenas_.empty()) {
+      building_ = std::make_unique<group_arena>();
+    } else {
+      building_ = std::move(spare_arenas_.back());
+      spare_arenas_.pop_back();
+    }
+  }
+  return *building_;
+}
+
+void group_pipeline::hand_over(ps_path_queue& queue) {
+  if (workers_ == 0 || queue.n_points >= large_group_points) {
+    work_alone(queue);
+    return;
+  }
+  std::unique_ptr<slot> s;
+  {
+    group_arena_in_force in_force(arena());
+    queue_owner owner(queue);  // until the slot holds the list
+    s = std::make_unique<slot>();
+    s->queue = take_list(queue);
+  }
+  s->arena = std::move(building_);
+  s->points = s->queue.n_points;
+  if (threads_.empty()) {
+    const stop_signals_held held;  // the workers begin with the signals held back
+    for (int i = 0; i < workers_; ++i)
+      threads_.emplace_back([this] { serve(); });
+  }
+  slot* begun = s.get();
+  pending_.push_back(std::move(s));
+  pending_points_ += begun->points;
+  try {
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(begun);
+  } catch (...) {
+    pending_points_ -= begun->points;
+    pending_.pop_back();
+    throw;
+  }
+  work_ready_.notify_one();
+  write_out_done();
+  while (!pending_.empty() && (pending_.size() > pending_per_worker * workers_ ||
+                               pending_points_ > pending_points_limit)) {
+    wait_for_front();
+    write_out_done();
+  }
+}
+
+// Every group before this one is written out first, and this one then writes straight through.
+void group_pipeline::work_alone(ps_path_queue& queue) {
+  group_arena_in_force in_force(arena());
+  queue_owner owner(queue);
+  finish();
+  work_(queue, unit_, console_);
+  paths_written_ += queue.n_paths;
+  if (watch_)
+    watch_->written(queue);
+}
+
+void group_pipeline::make_room(std::size_t bytes) {
+  if (pending_.empty())
+    return;
+  const slot& last = *pending_.back();
+  if (last.after_output.buffered().size() + bytes > kept_text_limit)
+    finish();
+}
+
+void group_pipeline::finish() {
+  while (!pending_.empty() && !stopped_) {
+    wait_for_front();
+    write_out_done();
+  }
+}
+
+void group_pipeline::serve() {
+  for (;;) {
+    slot* s = nullptr;
+    {
+      std::unique_lock lock(mutex_);
+      work_ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (stopping_)
+        return;
+      s = waiting_.front();
+      waiting_.pop_front();
+    }
+    work_on(*s);
+    {
+      std::lock_guard lock(mutex_);
+      s->done = true;
+    }
+    work_done_.notify_all();
+  }
+}
+
+// Without a watch the records go back as soon as the paths are written; a watch is shown them
+// on the walk's thread.
+void group_pipeline::work_on(slot& s) {
+  group_arena_in_force in_force(*s.arena);
+  try {
+    work_(s.queue, s.output, s.console);
+    s.paths = s.queue.n_paths;
+    if (watch_ == nullptr) {
+      queue_owner owner(s.queue);
+    }
+  } catch (...) {
+    s.stop = std::current_exception();
+    queue_owner owner(s.queue);
+  }
+}
+
+void group_pipeline::wait_for_front() {
+  std::unique_lock lock(mutex_);
+  work_done_.wait(lock, [this] { return pending_.front()->done; });
+}
+
+void group_pipeline::write_out_done() {
+  while (!pending_.empty() && !stopped_) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!pending_.front()->done)
+        return;
+    }
+    slot& s = *pending_.front();
+    try {
+      write_out(s);
+    } catch (...) {
+      stopped_ = true;
+      throw;
+    }
+    pending_points_ -= s.points;
+    std::unique_ptr<group_arena> arena = std::move(s.arena);
+    pending_.pop_front();
+    spare_arenas_.push_back(std::move(arena));
+  }
+}
+
+// The group's console text comes first, and its stop right after it: the walk's text after the
+// group was never written by a run that stopped there.
+void group_pipeline::write_out(slot& s) {
+  console_ << s.console.view();
+  if (s.stop)
+    std::rethrow_exception(s.stop);
+  unit_.put(s.output.buffered());
+  paths_written_ += s.paths;
+  if (watch_) {
+    watch_->written(s.queue);
+    group_arena_in_force in_force(*s.arena);
+    queue_owner owner(s.queue);
+  }
+  unit_.put(s.after_output.buffered());
+  console_ << s.after_console.view() << show_now;
+}
+
+}  // namespace tilefuse
