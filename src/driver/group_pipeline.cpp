@@ -16,8 +16,8 @@ namespace {
 constexpr std::int64_t large_group_points = std::int64_t{1} << 17;
 // Pending groups at most: for each worker a few, so that none waits while the walk reads.
 constexpr std::size_t pending_per_worker = 4;
-// Points of the pending groups at most (their records are held until they are done).
-constexpr std::int64_t pending_points_limit = std::int64_t{1} << 20;
+// Text of the pending groups at most (their records are held until they are done).
+constexpr std::size_t pending_bytes_limit = std::size_t{16} << 20;
 // The walk's text kept behind pending groups at most.
 constexpr std::size_t kept_text_limit = std::size_t{4} << 20;
 
@@ -47,15 +47,13 @@ group_pipeline::slot::~slot() {
 }
 
 group_pipeline::group_pipeline(output_unit& unit, std::ostream& console, group_watch* watch,
-                               group_work work, int workers)
-    : unit_(unit),
-      console_(console),
-      watch_(watch),
-      work_(std::move(work)),
-      workers_(std::max(workers, 0)) {}
+                               int workers)
+    : unit_(unit), console_(console), watch_(watch), workers_(std::max(workers, 0)) {}
 
 group_pipeline::~group_pipeline() {
   stop_workers();
+  if (list_ != nullptr)
+    list_->hold_text_from(SIZE_MAX);
 }
 
 // The workers leave the groups not yet begun; the ones they are on are finished first.
@@ -82,9 +80,10 @@ group_arena& group_pipeline::arena() {
   return *building_;
 }
 
-void group_pipeline::hand_over(ps_path_queue& queue) {
+void group_pipeline::hand_over(ps_path_queue& queue, text_stretch text, bool reads_text,
+                               group_work work) {
   if (workers_ == 0 || queue.n_points >= large_group_points) {
-    work_alone(queue);
+    work_alone(queue, work);
     return;
   }
   std::unique_ptr<slot> s;
@@ -95,7 +94,10 @@ void group_pipeline::hand_over(ps_path_queue& queue) {
     s->queue = take_list(queue);
   }
   s->arena = std::move(building_);
-  s->points = s->queue.n_points;
+  s->work = std::move(work);
+  s->bytes = text.to - text.from;
+  if (reads_text)
+    s->text_read_from = text.from;
   if (threads_.empty()) {
     const stop_signals_held held;  // the workers begin with the signals held back
     for (int i = 0; i < workers_; ++i)
@@ -103,31 +105,31 @@ void group_pipeline::hand_over(ps_path_queue& queue) {
   }
   slot* begun = s.get();
   pending_.push_back(std::move(s));
-  pending_points_ += begun->points;
+  pending_bytes_ += begun->bytes;
   try {
     std::lock_guard lock(mutex_);
     waiting_.push_back(begun);
   } catch (...) {
-    pending_points_ -= begun->points;
+    pending_bytes_ -= begun->bytes;
     pending_.pop_back();
     throw;
   }
+  hold_text();
   work_ready_.notify_one();
   write_out_done();
   while (!pending_.empty() && (pending_.size() > pending_per_worker * workers_ ||
-                               pending_points_ > pending_points_limit)) {
+                               pending_bytes_ > pending_bytes_limit)) {
     wait_for_front();
     write_out_done();
   }
 }
 
 // Every group before this one is written out first, and this one then writes straight through.
-void group_pipeline::work_alone(ps_path_queue& queue) {
+void group_pipeline::work_alone(ps_path_queue& queue, const group_work& work) {
   group_arena_in_force in_force(arena());
   queue_owner owner(queue);
   finish();
-  work_(queue, unit_, console_);
-  paths_written_ += queue.n_paths;
+  paths_written_ += work(queue, unit_, console_);
   if (watch_)
     watch_->written(queue);
 }
@@ -172,8 +174,7 @@ void group_pipeline::serve() {
 void group_pipeline::work_on(slot& s) {
   group_arena_in_force in_force(*s.arena);
   try {
-    work_(s.queue, s.output, s.console);
-    s.paths = s.queue.n_paths;
+    s.paths = s.work(s.queue, s.output, s.console);
     if (watch_ == nullptr) {
       queue_owner owner(s.queue);
     }
@@ -202,11 +203,26 @@ void group_pipeline::write_out_done() {
       stopped_ = true;
       throw;
     }
-    pending_points_ -= s.points;
+    pending_bytes_ -= s.bytes;
     std::unique_ptr<group_arena> arena = std::move(s.arena);
     pending_.pop_front();
+    hold_text();
     spare_arenas_.push_back(std::move(arena));
   }
+}
+
+// The first pending group that reads its text again holds it, and all that follows.
+void group_pipeline::hold_text() noexcept {
+  if (list_ == nullptr)
+    return;
+  std::size_t from = SIZE_MAX;
+  for (const std::unique_ptr<slot>& s : pending_) {
+    if (s->text_read_from != SIZE_MAX) {
+      from = s->text_read_from;
+      break;
+    }
+  }
+  list_->hold_text_from(from);
 }
 
 // The group's console text comes first, and its stop right after it: the walk's text after the

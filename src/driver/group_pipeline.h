@@ -21,18 +21,26 @@
 #include "paths/ps_point.h"
 #include "queues/ps_path_queue.h"
 #include "tokens/output_unit.h"
+#include "tokens/token_list.h"
 
 namespace tilefuse {
 
 struct group_watch;
 
+// Where a group stands in the list's text: [from, to).
+struct text_stretch {
+  std::size_t from = 0;
+  std::size_t to = 0;
+};
+
 // The records of one group: built on the walk's thread, merged and released on one worker.
 using group_arena = record_arena<ps_point, ps_path>;
 using group_arena_in_force = arena_in_force<ps_point, ps_path>;
 
-// What is done with a group: its merge, whose lines go to `console`, and its paths written to
-// `unit`. It may throw: the stop is the run's, raised on the walk's thread in its turn.
-using group_work = std::function<void(ps_path_queue&, output_unit&, std::ostream&)>;
+// What is done with a group's queue: built when it is not yet, merged, with its lines on
+// `console`, and written to `unit`; returns the polygons written. It may throw: the stop is the
+// run's, raised on the walk's thread in its turn.
+using group_work = std::function<std::int64_t(ps_path_queue&, output_unit&, std::ostream&)>;
 
 // The worker threads the program merges groups on: none on a machine of one core (every group
 // is then worked on the walk's thread), otherwise a few, which is enough to keep up with the
@@ -50,8 +58,7 @@ int merge_workers();
 // runs on the walk's thread.
 class group_pipeline {
  public:
-  group_pipeline(output_unit& unit, std::ostream& console, group_watch* watch, group_work work,
-                 int workers);
+  group_pipeline(output_unit& unit, std::ostream& console, group_watch* watch, int workers);
   ~group_pipeline();
   group_pipeline(const group_pipeline&) = delete;
   group_pipeline& operator=(const group_pipeline&) = delete;
@@ -63,10 +70,17 @@ class group_pipeline {
   // The arena to build the next group's records in, with nothing in use.
   group_arena& arena();
 
-  // Takes over `queue`, whose records come from arena(): merged and written in its turn, on a
-  // worker or, with none or for a large group, here once every group before it is written out.
+  // The groups are worked on threads of their own.
+  bool has_workers() const { return workers_ > 0; }
+
+  // The list whose text the pending groups read again: their text is held while they are.
+  void read_again_from(token_list& list) { list_ = &list; }
+
+  // Takes over `queue`, empty or with records from arena(), to be worked on by `work` in its
+  // turn: on a worker or, with none or for a large queue, here once every group before it is
+  // written out. `text` is the group's text in the list; when the work reads it, `reads_text`.
   // The queue is left without a list (or released, after a stop).
-  void hand_over(ps_path_queue& queue);
+  void hand_over(ps_path_queue& queue, text_stretch text, bool reads_text, group_work work);
 
   // The walk is about to write about `bytes` of text: when they would be kept past the limit
   // behind pending groups, those are waited for and written out first.
@@ -90,28 +104,30 @@ class group_pipeline {
 
     ps_path_queue queue;
     std::unique_ptr<group_arena> arena;
-    std::int64_t points = 0;
+    group_work work;
+    std::size_t bytes = 0;
+    std::size_t text_read_from = SIZE_MAX;
     output_unit output;
     std::ostringstream console;
     std::exception_ptr stop;
-    std::int32_t paths = 0;
+    std::int64_t paths = 0;
     bool done = false;  // under mutex_
     output_unit after_output;
     std::ostringstream after_console;
   };
 
-  void work_alone(ps_path_queue& queue);
+  void work_alone(ps_path_queue& queue, const group_work& work);
   void work_on(slot& s);
   void serve();
   void wait_for_front();
   void write_out_done();
   void write_out(slot& s);
   void stop_workers() noexcept;
+  void hold_text() noexcept;
 
   output_unit& unit_;
   std::ostream& console_;
   group_watch* watch_;
-  group_work work_;
   int workers_;
   std::int64_t paths_written_ = 0;
   bool stopped_ = false;
@@ -119,7 +135,8 @@ class group_pipeline {
   std::unique_ptr<group_arena> building_;
   std::vector<std::unique_ptr<group_arena>> spare_arenas_;
   std::deque<std::unique_ptr<slot>> pending_;  // in group order; walk's thread only
-  std::int64_t pending_points_ = 0;
+  std::size_t pending_bytes_ = 0;
+  token_list* list_ = nullptr;
 
   std::mutex mutex_;
   std::condition_variable work_ready_;

@@ -1,5 +1,6 @@
 #include "driver/polygon_walk.h"
 
+#include <optional>
 #include <ostream>
 
 #include "driver/group_pipeline.h"
@@ -27,11 +28,84 @@ bool is_drawing_word(const token& t, const drawing_tokens& dt) {
   return false;
 }
 
+// Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
+// the strata back, ordered by point count; then writes the paths after one space.
+void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& out_dt,
+                     output_unit& unit, std::ostream& console) {
+  if (ppq.n_paths >= 2) {
+    stratify(ppq, false, console);
+    v3_process(ppq, m, console);
+    gather(ppq, true, console);
+  }
+  unit.put(' ');
+  output(ppq, out_dt, unit);
+}
+
+// Hands `run` the tokens of [from, to) and the ends of their polygons, as the walk would while
+// reading them: `to` ends a polygon, and every token from `from` on is one of a run.
+void read_run_again(const token_list& list, token_position from, token_position to,
+                    const drawing_tokens& dt, run_queue_builder& run) {
+  polygon_recogniser recogniser(dt);
+  token_cursor cursor(list, from);
+  token t;
+  while (cursor.next(t)) {
+    const recognised step = recogniser.accept(t);
+    run.take(t);
+    if (step == recognised::completes_polygon) {
+      const token_position after = cursor.position();
+      run.complete_polygon(after);
+      if (after == to)
+        return;
+    }
+  }
+}
+
+// The settings every group is merged and written with.
+struct group_settings {
+  const token_list& list;
+  const drawing_tokens& dt;
+  const drawing_tokens& out_dt;
+  std::int32_t m;
+};
+
+// A run of polygons [first, end) whose queue is not built yet: built where it is worked on,
+// reported, and then copied when a coordinate is unusable, otherwise merged and written.
+struct unbuilt_group {
+  const group_settings& settings;
+  token_position first;
+  token_position end;
+  std::int32_t last_line;
+  std::int32_t polygons;
+
+  std::int64_t operator()(ps_path_queue& ppq, output_unit& unit, std::ostream& console) const {
+    run_queue_builder run(settings.list, first, ppq);
+    read_run_again(settings.list, first, end, settings.dt, run);
+    const group_queue_builder& group = *run.group();
+    group.report_end(last_line, console);
+    if (group.unusable()) {
+      purge(settings.list, first, end, unit);
+      return polygons;
+    }
+    merge_and_write(ppq, settings.m, settings.out_dt, unit, console);
+    return ppq.n_paths;
+  }
+};
+
+// A run read on this thread, the walk's, once it is long: a large group is merged here, and
+// reading it twice would cost more than it spares.
+constexpr std::size_t run_read_here_bytes = std::size_t{2} << 20;
+
 class walk {
  public:
-  walk(token_list& list, const counted_data& data, const drawing_tokens& dt,
+  walk(token_list& list, const counted_data& data, const group_settings& settings,
        group_pipeline& pipeline, group_watch* watch)
-      : list_(list), data_(data), dt_(dt), pipeline_(pipeline), watch_(watch) {}
+      : list_(list),
+        data_(data),
+        dt_(settings.dt),
+        settings_(settings),
+        pipeline_(pipeline),
+        watch_(watch),
+        builds_every_run_(!pipeline.has_workers() || watch != nullptr) {}
 
   polygon_counts run();
 
@@ -46,12 +120,17 @@ class walk {
   void begin_group_line();
   void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
                      ps_path_queue& ppq, const group_queue_builder& builder, ps_path_queue& group);
+  void hand_over_unbuilt(token_position end, std::int32_t last_line, std::int32_t polygons);
 
   token_list& list_;
   const counted_data& data_;
   const drawing_tokens& dt_;
+  const group_settings& settings_;
   group_pipeline& pipeline_;
   group_watch* watch_;
+  // Whether each run's queue is built as the walk reads it; otherwise a group's queue is built
+  // by its worker, unless the run grows long.
+  const bool builds_every_run_;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -66,21 +145,29 @@ polygon_counts walk::run() {
       group_arena_in_force in_force(pipeline_.arena());
       take_step(t, group);
     }
-    if (group.head != nullptr)
-      pipeline_.hand_over(group);
+    if (group.head != nullptr) {
+      pipeline_.hand_over(group, {}, false,
+                          [&settings = settings_](ps_path_queue& ppq, output_unit& unit,
+                                                  std::ostream& console) -> std::int64_t {
+                            merge_and_write(ppq, settings.m, settings.out_dt, unit, console);
+                            return ppq.n_paths;
+                          });
+    }
   }
   pipeline_.finish();
   counts_.after += pipeline_.paths_written();
   return counts_;
 }
 
-// One run of polygons from the front, or what stands in the way of one. A group cut out is moved
-// into `group`.
+// One run of polygons from the front, or what stands in the way of one. A group whose queue is
+// built is moved into `group`; one whose queue is not is handed over as it stands.
 void walk::take_step(token& t, ps_path_queue& group) {
   polygon_recogniser recogniser(dt_);
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
-  run_queue_builder run(list_, list_.front(), ppq);
+  std::optional<run_queue_builder> run;
+  if (builds_every_run_)
+    run.emplace(list_, list_.front(), ppq);
   // The cursor's position is read only where it is used: copying it after every token would
   // load it back right after the cursor stored it.
   token_cursor cursor(list_, list_.front());
@@ -94,18 +181,27 @@ void walk::take_step(token& t, ps_path_queue& group) {
     broke = step == recognised::breaks;
     if (broke)
       break;
-    run.take(t);
+    if (run)
+      run->take(t);
     if (step == recognised::completes_polygon) {
       after_last_fill = cursor.position();
       last_line = t.line_number;
       if (recogniser.polygons() == 2)
         begin_group_line();
-      run.complete_polygon(after_last_fill);
+      if (run) {
+        run->complete_polygon(after_last_fill);
+      } else if (after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
+        run.emplace(list_, list_.front(), ppq);
+        read_run_again(list_, list_.front(), after_last_fill, dt_, *run);
+      }
     }
   }
   const token_position after = cursor.position();
-  if (const group_queue_builder* builder = run.group()) {
-    process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *builder, group);
+  if (recogniser.polygons() >= 2) {
+    if (run)
+      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *run->group(), group);
+    else
+      hand_over_unbuilt(after_last_fill, last_line, recogniser.polygons());
   } else if (at_counted_data) {
     copy_counted_data(t);
   } else if (!broke) {  // the list ended inside a run too short to be a group
@@ -193,17 +289,14 @@ void walk::process_group(token_position end, std::int32_t last_line, std::int32_
   list_.set_front(end);
 }
 
-// Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
-// the strata back, ordered by point count; then writes the paths after one space.
-void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& out_dt,
-                     output_unit& unit, std::ostream& console) {
-  if (ppq.n_paths >= 2) {
-    stratify(ppq, false, console);
-    v3_process(ppq, m, console);
-    gather(ppq, true, console);
-  }
-  unit.put(' ');
-  output(ppq, out_dt, unit);
+// The walk reads on; the group's text is read again by its worker.
+void walk::hand_over_unbuilt(token_position end, std::int32_t last_line, std::int32_t polygons) {
+  counts_.before += polygons;
+  const token_position first = list_.front();
+  list_.set_front(end);
+  ps_path_queue unbuilt;
+  pipeline_.hand_over(unbuilt, {first.offset, end.offset}, true,
+                      unbuilt_group{settings_, first, end, last_line, polygons});
 }
 
 }  // namespace
@@ -218,14 +311,11 @@ polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
 polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
                                std::ostream& console, group_watch* watch, int workers) {
-  group_pipeline pipeline(
-      unit, console, watch,
-      [m, &out_dt](ps_path_queue& ppq, output_unit& group_unit, std::ostream& group_console) {
-        merge_and_write(ppq, m, out_dt, group_unit, group_console);
-      },
-      workers);
+  const group_settings settings{list, dt, out_dt, m};  // outlives the workers
+  group_pipeline pipeline(unit, console, watch, workers);
+  pipeline.read_again_from(list);
   try {
-    return walk(list, data, dt, pipeline, watch).run();
+    return walk(list, data, settings, pipeline, watch).run();
   } catch (...) {
     pipeline.finish();  // the groups before the stop are written out; an earlier stop wins
     throw;

@@ -123,8 +123,13 @@ token_list::token_list(std::unique_ptr<const list_text> text)
       give_back_step_(holder_->give_back_step()) {}
 
 // An offset before the text kept is a reader that has started again: the one before it has
-// finished, and what it left is given back too.
+// finished, and what it left is given back too. Held text stays, and so does what follows it.
 void token_list::give_back_before(std::size_t offset) const {
+  if (offset > held_from_) {
+    if (held_from_ <= kept_from_)
+      return;
+    offset = held_from_;
+  }
   if (offset > kept_from_)
     holder_->give_back(kept_from_, offset);
   else

@@ -95,6 +95,9 @@ class token_list {
     if (offset - kept_from_ >= give_back_step_)
       give_back_before(offset);
   }
+  // A reader on another thread will read the text from `offset` on: it is not given back until
+  // this is called again (SIZE_MAX: nothing held).
+  void hold_text_from(std::size_t offset) { held_from_ = offset; }
 
  private:
   void give_back_before(std::size_t offset) const;
@@ -104,6 +107,7 @@ class token_list {
   std::string_view text_;
   std::size_t give_back_step_ = SIZE_MAX;
   mutable std::size_t kept_from_ = 0;  // where the text that has not been given back begins
+  std::size_t held_from_ = SIZE_MAX;
   token_position front_;
   bool condensed_ = false;
 };
