@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "param/fatal.h"
+
 namespace tilefuse {
 namespace {
 
@@ -122,6 +124,101 @@ TEST(PolygonWalk, BuildsTheGroupAsItReadsItAndReportsItsFirstUnusableCoordinate)
     const std::string text = console.str();
     EXPECT_EQ(text.substr(0, text.find('\n') + 1), c.group_line);
     EXPECT_TRUE(list.empty());
+    EXPECT_EQ(ps_path::in_use(), paths_before);
+    EXPECT_EQ(ps_point::in_use(), points_before);
+  }
+}
+
+// A figure of many groups that merge, with what the walk copies between them: other words,
+// counted data, groups with an unusable coordinate, a long stretch of other text after a group,
+// and a run long enough to be built and merged on the walk's own thread; with `collapsing`, a
+// group in the middle whose merger collapses, which stops the run.
+std::string many_groups(bool collapsing) {
+  std::string text = "1 setgray\n";
+  for (int g = 0; g < 120; ++g) {
+    const std::string y = std::to_string(g);
+    const std::string y1 = std::to_string(g + 1);
+    for (int i = 0; i < 2 + g % 5; ++i) {
+      const std::string x = std::to_string(i);
+      const std::string x1 = std::to_string(i + 1);
+      const std::string x0 = g % 10 == 3 && i == 1 ? "." : x;
+      text += x0 + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l " + x + " " + y1 +
+              " l h f\n";
+    }
+    if (collapsing && g == 70)
+      text += "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f 9 9 m 10 9 l 10 10 l h f\n";
+    text += g % 2 == 0 ? "x\n" : "0.5 setgray\n";
+    if (g % 17 == 5)
+      text += "<</Length 5>>stream\n1 1 m\nendstream\n";
+    if (g == 40) {
+      for (int i = 0; i < 500000; ++i)
+        text += "0 0 1 rg\n";
+    }
+    if (g == 90) {
+      for (int i = 0; i < 70000; ++i) {
+        const std::string x = std::to_string(2 * i);
+        const std::string x1 = std::to_string(2 * i + 1);
+        text += x + " 0 m " + x1 + " 0 l " + x1 + " 1 l " + x + " 1 l h f\n";
+      }
+      text += "x\n";
+    }
+  }
+  return text;
+}
+
+struct walk_result {
+  std::string output;
+  std::string console;
+  std::string stop;
+  polygon_counts counts;
+};
+
+walk_result walk_with(const std::string& text, int workers) {
+  token_list list(text);
+  list.condense_null_tokens();
+  const drawing_tokens dt{word("m"), word("l"), word("h"), {word("f")}};
+  output_unit unit;
+  std::ostringstream console;
+  walk_result result;
+  try {
+    result.counts = walk_token_list(list, dt, dt, 0, unit, console, nullptr, workers);
+  } catch (const fatal_error& e) {
+    result.stop = e.what();
+  }
+  result.output = unit.buffered();
+  result.console = console.str();
+  return result;
+}
+
+// Merging groups on worker threads changes nothing that is written: the output, the console and
+// the counts are those of working each group in turn on the walk's thread (no workers), and a
+// stop in a group leaves the same console text before it.
+TEST(PolygonWalk, WritesTheSameForAnyNumberOfMergeWorkers) {
+  for (const bool collapsing : {false, true}) {
+    SCOPED_TRACE(collapsing ? "a group collapses" : "every group merges");
+    const std::size_t paths_before = ps_path::in_use();
+    const std::size_t points_before = ps_point::in_use();
+    const std::string text = many_groups(collapsing);
+    const walk_result alone = walk_with(text, 0);
+    if (collapsing) {
+      EXPECT_EQ(alone.stop, "tilefuse: fatal error --- collapsed path!\n");
+      EXPECT_NE(alone.console.find("Group  71:"), std::string::npos);
+      EXPECT_EQ(alone.console.find("Group  72:"), std::string::npos);
+    } else {
+      EXPECT_EQ(alone.stop, "");
+      EXPECT_EQ(alone.counts.before, 120 * 4 + 70000);
+      EXPECT_LT(alone.counts.after, alone.counts.before - 50);
+      EXPECT_NE(alone.console.find("copied unchanged"), std::string::npos);
+    }
+    for (int workers : {1, 3}) {
+      SCOPED_TRACE(workers);
+      const walk_result run = walk_with(text, workers);
+      EXPECT_EQ(run.stop, alone.stop);
+      EXPECT_EQ(run.console, alone.console);
+      EXPECT_TRUE(run.output == alone.output);
+      EXPECT_EQ(run.counts.before, alone.counts.before);
+      EXPECT_EQ(run.counts.after, alone.counts.after);
+    }
     EXPECT_EQ(ps_path::in_use(), paths_before);
     EXPECT_EQ(ps_point::in_use(), points_before);
   }
