@@ -35,7 +35,7 @@ int merge_workers() {
   return TILEFUSE_MERGE_WORKERS;
 #else
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 4u));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 8u));
 #endif
 }
 

@@ -43,8 +43,8 @@ using group_arena_in_force = arena_in_force<ps_point, ps_path>;
 using group_work = std::function<std::int64_t(ps_path_queue&, output_unit&, std::ostream&)>;
 
 // The worker threads the program merges groups on: none on a machine of one core (every group
-// is then worked on the walk's thread), otherwise a few, which is enough to keep up with the
-// walk's reading.
+// is then worked on the walk's thread), otherwise one for every other core, up to 8: a worker
+// reads its group again and merges it, so several are needed to keep up with the walk.
 int merge_workers();
 
 // Groups handed over are worked on by `workers` threads (0: each on the walk's thread at once).
@@ -70,8 +70,8 @@ class group_pipeline {
   // The arena to build the next group's records in, with nothing in use.
   group_arena& arena();
 
-  // The groups are worked on threads of their own.
-  bool has_workers() const { return workers_ > 0; }
+  // The threads the groups are worked on, besides the walk's.
+  int workers() const { return workers_; }
 
   // The list whose text the pending groups read again: their text is held while they are.
   void read_again_from(token_list& list) { list_ = &list; }

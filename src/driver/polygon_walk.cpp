@@ -105,7 +105,7 @@ class walk {
         settings_(settings),
         pipeline_(pipeline),
         watch_(watch),
-        builds_every_run_(!pipeline.has_workers() || watch != nullptr) {}
+        builds_every_run_(pipeline.workers() < 2 || watch != nullptr) {}
 
   polygon_counts run();
 
@@ -129,7 +129,8 @@ class walk {
   group_pipeline& pipeline_;
   group_watch* watch_;
   // Whether each run's queue is built as the walk reads it; otherwise a group's queue is built
-  // by its worker, unless the run grows long.
+  // by its worker, unless the run grows long. Reading a group twice pays only where the workers
+  // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
