@@ -1,6 +1,7 @@
 #include "driver/group_pipeline.h"
 
 #include <algorithm>
+#include <system_error>
 
 #include "driver/polygon_walk.h"
 #include "driver/stop_signals.h"
@@ -98,17 +99,14 @@ void group_pipeline::hand_over(ps_path_queue& queue, text_stretch text, bool rea
   s->bytes = text.to - text.from;
   if (reads_text)
     s->text_read_from = text.from;
-  if (threads_.empty()) {
-    const stop_signals_held held;  // the workers begin with the signals held back
-    for (int i = 0; i < workers_; ++i)
-      threads_.emplace_back([this] { serve(); });
-  }
   slot* begun = s.get();
   pending_.push_back(std::move(s));
   pending_bytes_ += begun->bytes;
+  bool all_busy = false;
   try {
     std::lock_guard lock(mutex_);
     waiting_.push_back(begun);
+    all_busy = idle_workers_ < waiting_.size();
   } catch (...) {
     pending_bytes_ -= begun->bytes;
     pending_.pop_back();
@@ -116,11 +114,36 @@ void group_pipeline::hand_over(ps_path_queue& queue, text_stretch text, bool rea
   }
   hold_text();
   work_ready_.notify_one();
+  // Workers begin as the groups need them, so a file of a few groups starts few threads.
+  if (all_busy && threads_.size() < static_cast<std::size_t>(workers_))
+    add_worker();
   write_out_done();
   while (!pending_.empty() && (pending_.size() > pending_per_worker * workers_ ||
                                pending_bytes_ > pending_bytes_limit)) {
     wait_for_front();
     write_out_done();
+  }
+}
+
+// Without a thread to spare, the workers there are go on alone; without any, the group is worked
+// on here and every later one too.
+void group_pipeline::add_worker() {
+  try {
+    const stop_signals_held held;  // the worker begins with the signals held back
+    threads_.emplace_back([this] { serve(); });
+  } catch (const std::system_error&) {
+    if (!threads_.empty())
+      return;
+    workers_ = 0;
+    slot* alone = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      alone = waiting_.front();
+      waiting_.clear();
+    }
+    work_on(*alone);
+    std::lock_guard lock(mutex_);
+    alone->done = true;
   }
 }
 
@@ -154,7 +177,9 @@ void group_pipeline::serve() {
     slot* s = nullptr;
     {
       std::unique_lock lock(mutex_);
+      ++idle_workers_;
       work_ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      --idle_workers_;
       if (stopping_)
         return;
       s = waiting_.front();

@@ -122,6 +122,7 @@ class group_pipeline {
   void wait_for_front();
   void write_out_done();
   void write_out(slot& s);
+  void add_worker();
   void stop_workers() noexcept;
   void hold_text() noexcept;
 
@@ -141,8 +142,9 @@ class group_pipeline {
   std::mutex mutex_;
   std::condition_variable work_ready_;
   std::condition_variable work_done_;
-  std::deque<slot*> waiting_;  // pending and not yet begun; under mutex_
-  bool stopping_ = false;      // under mutex_
+  std::deque<slot*> waiting_;     // pending and not yet begun; under mutex_
+  bool stopping_ = false;         // under mutex_
+  std::size_t idle_workers_ = 0;  // waiting for a group; under mutex_
   std::vector<std::thread> threads_;
 };
 
