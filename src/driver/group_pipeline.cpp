@@ -15,8 +15,9 @@ namespace {
 // the console's progress to be wanted as it comes, and its records and written text are not
 // held twice over.
 constexpr std::int64_t large_group_points = std::int64_t{1} << 17;
-// Pending groups at most: for each worker a few, so that none waits while the walk reads.
-constexpr std::size_t pending_per_worker = 4;
+// Pending groups at most: two for each worker, so that none waits while the walk reads (one
+// each leaves them waiting; four holds more memory and is no faster).
+constexpr std::size_t pending_per_worker = 2;
 // Text of the pending groups at most (their records are held until they are done).
 constexpr std::size_t pending_bytes_limit = std::size_t{16} << 20;
 // The walk's text kept behind pending groups at most.

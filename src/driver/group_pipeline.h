@@ -33,7 +33,8 @@ struct text_stretch {
   std::size_t to = 0;
 };
 
-// The records of one group: built on the walk's thread, merged and released on one worker.
+// The records of one group: built on the walk's thread or by its worker, merged and released
+// there.
 using group_arena = record_arena<ps_point, ps_path>;
 using group_arena_in_force = arena_in_force<ps_point, ps_path>;
 

@@ -9,7 +9,7 @@
 //   merge_postscript_paths                                        paths/path_merge.h
 //   the exact signed area of a ring                               paths/signed_area.h
 //   output (a path as PostScript text)                            paths/path_output.h
-//   the pools that points and paths come from                     paths/pool.h
+//   the pools that points and paths come from, arenas of them     paths/pool.h
 //   one polygon of a learnt form as coordinate tokens             paths/form_polygon.h
 //   gnuplot's framed polygons of relative points                  paths/restoring_frame_polygon.h
 //   one polygon of the form read with the definitions in force    paths/redefining_polygon.h
