@@ -11,8 +11,8 @@ namespace tilefuse {
 
 // Reads the tokens of `list` from `at` on exactly as list.next_token does, for a walk that reads
 // many tokens in order. The cursor classifies the 64 bytes from its position at once, as masks
-// of one bit a byte: where tokens begin, which bytes end a text, the line ends and the bytes a
-// number may hold. A token is then read from the masks alone, with a few bit operations and no
+// of one bit a byte: where tokens begin and end, the line ends and the bytes that make a token no
+// number. A token is then read from the masks alone, with a few bit operations and no
 // load of its bytes; and since the place of the token after it is the next bit of a mask, not a
 // sum over the token before, the tokens of a window are read with no long chain of steps that
 // each waits for the last. A token is read in the window only when the token after it begins in
@@ -56,7 +56,7 @@ class token_cursor {
   std::uint64_t line_ends_ = 0;   // "\n"
   std::uint64_t braces_ = 0;      // "{" and "}"
   std::uint64_t points_ = 0;      // "."
-  std::uint64_t not_number_ = 0;  // a byte that makes its token no number (but a second point)
+  std::uint64_t not_number_ = 0;  // makes its token no number (a second point is found apart)
 };
 
 inline bool token_cursor::read_in_window(token& t) {
