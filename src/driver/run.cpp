@@ -234,22 +234,25 @@ polygon_counts repair_with_forms(token_list& list, const run_settings& s,
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
-// two end words is tried first, and only the scan for one reports a failure.
+// two end words is tried first, and only the scan for one reports a failure. Both are learnt in
+// one pass; the second's text follows the first's stop.
 drawing_tokens scan_drawing_tokens(const token_list& list, const counted_data& data,
                                    const word_definitions& definitions, run_settings& s,
                                    std::ostream& console) {
-  auto scan = [&] {
-    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
-  };
   if (s.min_sep_toks_given || s.min_sep_toks != 2)
-    return scan();
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
+  one_end_word_scan one_end_word;
   try {
-    return scan();
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console,
+                              one_end_word);
   } catch (const no_drawing_operators&) {
     console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
   }
   s.min_sep_toks = 1;
-  return scan();
+  console << one_end_word.console;
+  if (!one_end_word.dt)
+    throw *one_end_word.stop;
+  return std::move(*one_end_word.dt);
 }
 
 struct repair_result {
