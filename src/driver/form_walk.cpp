@@ -268,15 +268,16 @@ struct source_range {
 
 class form_walk {
  public:
-  form_walk(token_list& list, const polygon_forms& forms, const form_fill_macros& macros,
-            std::int32_t m, output_unit& unit, std::ostream& console)
+  form_walk(token_list& list, const counted_data& data, const polygon_forms& forms,
+            const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+            std::ostream& console)
       : list_(list),
         forms_(form_refs(forms)),
         macros_(macros),
         m_(m),
         unit_(unit),
         console_(console),
-        data_(list),
+        data_(data),
         tracks_words_(forms.redefining.has_value()),
         words_(list),
         words_at_(list.front()),
@@ -705,7 +706,7 @@ class form_walk {
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
-  const counted_data data_;
+  const counted_data& data_;
   std::vector<source_range> sources_;
   const bool tracks_words_;
   definitions_in_force words_;
@@ -892,7 +893,13 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,
                           std::ostream& console) {
-  return form_walk(list, forms, macros, m, unit, console).run();
+  return walk_forms(list, counted_data(list), forms, macros, m, unit, console);
+}
+
+polygon_counts walk_forms(token_list& list, const counted_data& data, const polygon_forms& forms,
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console) {
+  return form_walk(list, data, forms, macros, m, unit, console).run();
 }
 
 }  // namespace tilefuse

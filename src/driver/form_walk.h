@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/polygon_walk.h"
+#include "setup/counted_data.h"
 #include "setup/polygon_forms.h"
 #include "tokens/output_unit.h"
 #include "tokens/token_list.h"
@@ -81,6 +82,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms);
 // Every other token is written unchanged. Prints one "Group" line per group. Returns the
 // polygons of its groups, as read and as written.
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console);
+// The same with the list's counted data found already from its front on.
+polygon_counts walk_forms(token_list& list, const counted_data& data, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,
                           std::ostream& console);
 

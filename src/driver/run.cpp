@@ -175,8 +175,10 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
 // A file whose polygons no set of moveto, lineto and end words draws may still draw them with
 // procedures or forms of its own. Gives none when it has no run of them either.
 // The redefining form is tried only where the others find no run.
-std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
-  polygon_forms forms = learn_polygon_forms(list);
+std::optional<polygon_forms> forms_of_own_words(const token_list& list,
+                                                const word_definitions& definitions,
+                                                std::ostream& console) {
+  polygon_forms forms = learn_polygon_forms(list, definitions);
   std::optional<redefining_form> redefining = std::move(forms.redefining);
   forms.redefining.reset();
   if (forms.empty() || !has_form_run(list, forms)) {
@@ -218,10 +220,11 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
 
 // The files that the drawing-operator scan refuses are tried with the forms of their own words;
 // when those find nothing either, the scan's refusal stands.
-polygon_counts repair_with_forms(token_list& list, const run_settings& s,
+polygon_counts repair_with_forms(token_list& list, const counted_data& data,
+                                 const word_definitions& definitions, const run_settings& s,
                                  const fatal_error& refusal, output_unit& unit,
                                  std::ostream& console, group_watch* watch) {
-  std::optional<polygon_forms> forms = forms_of_own_words(list, console);
+  std::optional<polygon_forms> forms = forms_of_own_words(list, definitions, console);
   if (!forms)
     throw refusal;
   if (watch)
@@ -230,7 +233,7 @@ polygon_counts repair_with_forms(token_list& list, const run_settings& s,
   if (s.remove_mesh)
     macros = put_form_fill_macros(list, *forms, s.verbose, unit, console);
   console << nl;
-  return walk_forms(list, *forms, macros, s.m, unit, console);
+  return walk_forms(list, data, *forms, macros, s.m, unit, console);
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
@@ -273,7 +276,8 @@ repair_result repair(run_settings s, token_list list, output_unit& unit, std::os
   try {
     dt = scan_drawing_tokens(list, data, definitions, s, console);
   } catch (const fatal_error& refusal) {
-    const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
+    const polygon_counts polygons =
+        repair_with_forms(list, data, definitions, s, refusal, unit, console, watch);
     return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;

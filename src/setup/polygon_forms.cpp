@@ -58,8 +58,8 @@ std::optional<std::vector<std::string_view>> most_frequent(const word_counts& co
 
 class form_learner {
  public:
-  explicit form_learner(const token_list& list)
-      : list_(list), definitions_(find_word_definitions(list)) {
+  form_learner(const token_list& list, const word_definitions& definitions)
+      : list_(list), definitions_(definitions) {
     for (const auto& [name, definition] : definitions_)
       names_.push_back(name);
     std::ranges::sort(names_);
@@ -406,7 +406,7 @@ class form_learner {
   }
 
   const token_list& list_;
-  word_definitions definitions_;
+  const word_definitions& definitions_;
   std::vector<std::string_view> names_;  // the defined words, sorted
   std::unordered_map<std::string_view, word_meaning> meanings_;
   std::vector<candidate> candidates_;
@@ -425,7 +425,11 @@ class form_learner {
 }  // namespace
 
 polygon_forms learn_polygon_forms(const token_list& list) {
-  return form_learner(list).learn();
+  return learn_polygon_forms(list, find_word_definitions(list));
+}
+
+polygon_forms learn_polygon_forms(const token_list& list, const word_definitions& definitions) {
+  return form_learner(list, definitions).learn();
 }
 
 }  // namespace tilefuse
