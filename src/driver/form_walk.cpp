@@ -792,6 +792,19 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
   return std::nullopt;
 }
 
+// Without frames every form's groups are drawn with one macro of their own: the number of
+// different keys the forms give, where the rest of the list can add none.
+std::optional<std::size_t> keys_without_frames(const std::vector<form_ref>& refs) {
+  std::set<std::string, std::less<>> keys;
+  for (form_ref form : refs) {
+    if (is_framed(form) || is_restoring_frame(form))
+      return std::nullopt;
+    if (!is_redefining(form))
+      keys.insert(fill_macro_fits(form) ? "" : end_words_key(out_words(form).further_end_words));
+  }
+  return keys.size();
+}
+
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
                                                       const polygon_forms& forms) {
   std::set<std::string, std::less<>> keys;
@@ -824,12 +837,13 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     }
   };
   const std::vector<form_ref> refs = form_refs(forms);
+  const std::optional<std::size_t> possible = keys_without_frames(refs);
   std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
   bool after_number = false;
-  while (!list.is_end(start)) {
+  while (!list.is_end(start) && keys.size() != possible) {
     list.passed(start.offset);
     bool found = false;
     for (form_ref form : after_number ? std::vector<form_ref>() : refs) {

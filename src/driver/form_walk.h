@@ -64,7 +64,8 @@ std::vector<std::vector<token>> end_words_to_outline(
 // The keys (end_words_key; "" for the plain macro) of the fill macros that a walk with mesh
 // removal from list.front() on would draw its groups with, where the macros exist: it looks for
 // groups as the walk does. The key of a gnuplot frame is its first word after the points that
-// an outlining macro can be built for.
+// an outlining macro can be built for. Without frames the search ends once each form's key is
+// found.
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
                                                       const polygon_forms& forms);
 
