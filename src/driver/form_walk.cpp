@@ -807,6 +807,12 @@ std::optional<std::size_t> keys_without_frames(const std::vector<form_ref>& refs
 
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
                                                       const polygon_forms& forms) {
+  return fill_macros_in_use(list, find_word_definitions(list), forms);
+}
+
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const word_definitions& definitions,
+                                                      const polygon_forms& forms) {
   std::set<std::string, std::less<>> keys;
   std::map<std::string_view, bool> outlinable;  // by word: whether an outlining macro can be built
   auto can_outline = [&](std::string_view w) {
@@ -815,8 +821,9 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
       token t;
       t.text = w;
       t.kind = word_token;
-      const bool fits = outlining_fill_definition_chain(list, std::span<const token>(&t, 1)) ||
-                        w == "fill" || w == "eofill";
+      const bool fits =
+          outlining_fill_definition_chain(list, definitions, std::span<const token>(&t, 1)) ||
+          w == "fill" || w == "eofill";
       found = outlinable.emplace(w, fits).first;
     }
     return found->second;

@@ -68,6 +68,10 @@ std::vector<std::vector<token>> end_words_to_outline(
 // found.
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
                                                       const polygon_forms& forms);
+// The same with the list's definitions found already (find_word_definitions).
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const word_definitions& definitions,
+                                                      const polygon_forms& forms);
 
 // Whether two polygons of one of the forms follow each other somewhere from list.front() on.
 bool has_form_run(const token_list& list, const polygon_forms& forms);
