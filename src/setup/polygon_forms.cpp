@@ -10,6 +10,7 @@
 #include "setup/word_definitions.h"
 #include "setup/word_expansion.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_cursor.h"
 
 namespace tilefuse {
 namespace {
@@ -359,9 +360,10 @@ class form_learner {
     if (relative)
       first_bytes[static_cast<unsigned char>(rlineto_.text.front())] = true;
     std::size_t numbers_before = 0;
-    token_position at = list_.front();
+    token_cursor cursor(list_, list_.front());
     token t;
-    while (list_.next_token(at, t)) {
+    while (cursor.next(t)) {
+      const token_position at = cursor.position();
       list_.passed(at.offset);
       if (is_number(t)) {
         ++numbers_before;
