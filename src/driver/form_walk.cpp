@@ -268,15 +268,16 @@ struct source_range {
 
 class form_walk {
  public:
-  form_walk(token_list& list, const polygon_forms& forms, const form_fill_macros& macros,
-            std::int32_t m, output_unit& unit, std::ostream& console)
+  form_walk(token_list& list, const counted_data& data, const polygon_forms& forms,
+            const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+            std::ostream& console)
       : list_(list),
         forms_(form_refs(forms)),
         macros_(macros),
         m_(m),
         unit_(unit),
         console_(console),
-        data_(list),
+        data_(data),
         tracks_words_(forms.redefining.has_value()),
         words_(list),
         words_at_(list.front()),
@@ -705,7 +706,7 @@ class form_walk {
   form_polygon polygon_;
   std::optional<polygon_frame> frame_;
   bool after_number_ = false;  // the last token copied was a number
-  const counted_data data_;
+  const counted_data& data_;
   std::vector<source_range> sources_;
   const bool tracks_words_;
   definitions_in_force words_;
@@ -791,7 +792,26 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
   return std::nullopt;
 }
 
+// Without frames every form's groups are drawn with one macro of their own: the number of
+// different keys the forms give, where the rest of the list can add none.
+std::optional<std::size_t> keys_without_frames(const std::vector<form_ref>& refs) {
+  std::set<std::string, std::less<>> keys;
+  for (form_ref form : refs) {
+    if (is_framed(form) || is_restoring_frame(form))
+      return std::nullopt;
+    if (!is_redefining(form))
+      keys.insert(fill_macro_fits(form) ? "" : end_words_key(out_words(form).further_end_words));
+  }
+  return keys.size();
+}
+
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const polygon_forms& forms) {
+  return fill_macros_in_use(list, find_word_definitions(list), forms);
+}
+
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const word_definitions& definitions,
                                                       const polygon_forms& forms) {
   std::set<std::string, std::less<>> keys;
   std::map<std::string_view, bool> outlinable;  // by word: whether an outlining macro can be built
@@ -801,8 +821,9 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
       token t;
       t.text = w;
       t.kind = word_token;
-      const bool fits = outlining_fill_definition_chain(list, std::span<const token>(&t, 1)) ||
-                        w == "fill" || w == "eofill";
+      const bool fits =
+          outlining_fill_definition_chain(list, definitions, std::span<const token>(&t, 1)) ||
+          w == "fill" || w == "eofill";
       found = outlinable.emplace(w, fits).first;
     }
     return found->second;
@@ -823,12 +844,13 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
     }
   };
   const std::vector<form_ref> refs = form_refs(forms);
+  const std::optional<std::size_t> possible = keys_without_frames(refs);
   std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
   form_polygon polygon;
   token_position start = list.front();
   token t;
   bool after_number = false;
-  while (!list.is_end(start)) {
+  while (!list.is_end(start) && keys.size() != possible) {
     list.passed(start.offset);
     bool found = false;
     for (form_ref form : after_number ? std::vector<form_ref>() : refs) {
@@ -892,7 +914,13 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,
                           std::ostream& console) {
-  return form_walk(list, forms, macros, m, unit, console).run();
+  return walk_forms(list, counted_data(list), forms, macros, m, unit, console);
+}
+
+polygon_counts walk_forms(token_list& list, const counted_data& data, const polygon_forms& forms,
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console) {
+  return form_walk(list, data, forms, macros, m, unit, console).run();
 }
 
 }  // namespace tilefuse

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "driver/polygon_walk.h"
+#include "setup/counted_data.h"
 #include "setup/polygon_forms.h"
 #include "tokens/output_unit.h"
 #include "tokens/token_list.h"
@@ -63,8 +64,13 @@ std::vector<std::vector<token>> end_words_to_outline(
 // The keys (end_words_key; "" for the plain macro) of the fill macros that a walk with mesh
 // removal from list.front() on would draw its groups with, where the macros exist: it looks for
 // groups as the walk does. The key of a gnuplot frame is its first word after the points that
-// an outlining macro can be built for.
+// an outlining macro can be built for. Without frames the search ends once each form's key is
+// found.
 std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const polygon_forms& forms);
+// The same with the list's definitions found already (find_word_definitions).
+std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
+                                                      const word_definitions& definitions,
                                                       const polygon_forms& forms);
 
 // Whether two polygons of one of the forms follow each other somewhere from list.front() on.
@@ -81,6 +87,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms);
 // Every other token is written unchanged. Prints one "Group" line per group. Returns the
 // polygons of its groups, as read and as written.
 polygon_counts walk_forms(token_list& list, const polygon_forms& forms,
+                          const form_fill_macros& macros, std::int32_t m, output_unit& unit,
+                          std::ostream& console);
+// The same with the list's counted data found already from its front on.
+polygon_counts walk_forms(token_list& list, const counted_data& data, const polygon_forms& forms,
                           const form_fill_macros& macros, std::int32_t m, output_unit& unit,
                           std::ostream& console);
 

@@ -415,6 +415,9 @@ TEST(FormWalk, FindsTheFillMacrosItsGroupsAreDrawnWith) {
       ".7 g gsave 10 0 N 10 0 V 0 10 V -10 0 V 1 PolyFill\n";
   const std::string boxes = "0 0 1 C 1 0 0 10 10 BoxColFill\n";
   const std::string density = "/Density {/d exch def currentgray d mul setgray} def\n";
+  const std::string relatives = "np 0 0 m 4 0 l 0 4 l cp p2\nnp 4 0 m 4 0 l 0 4 l cp p2\n";
+  const std::string triangle_word = "/T { newpath moveto lineto lineto closepath fill } def\n";
+  const std::string triangles = "0 0 4 0 4 4 T\n0 0 4 4 0 4 T\n";
   std::string with_density = gnuplot_words;
   with_density.replace(with_density.find("pop fill"), 8, "Density fill");
   const std::vector<macros_case> cases = {
@@ -431,6 +434,15 @@ TEST(FormWalk, FindsTheFillMacrosItsGroupsAreDrawnWith) {
        gnuplot_words + "/PolyFill {gsave pop 0 setgray fill grestore grestore} def\n" + squares,
        {}},
       {"relative_form_unused", relative_words + gnuplot_words + squares, {"PolyFill"}},
+      // Without frames each form has one key: the keys of the forms whose groups come later are
+      // still found once the first form's key is.
+      {"two_forms_one_after_the_other",
+       relative_words + triangle_word + relatives + relatives + triangles,
+       {"", "p2"}},
+      {"two_forms_the_second_alone",
+       relative_words + triangle_word + relatives + relatives + "0 0 4 0 4 4 T\n",
+       {"", "p2"}},
+      {"one_form_of_two", relative_words + triangle_word + relatives + relatives, {"p2"}},
   };
   for (const macros_case& c : cases) {
     token_list list(c.text);

@@ -111,48 +111,44 @@ std::vector<std::vector<token>> end_words_in_use(const token_list& list, const p
   return lists;
 }
 
-// The keys of the fill macros to write: those the walk draws.
-std::set<std::string, std::less<>> fill_macros_to_write(const token_list& list,
-                                                        const polygon_forms& forms) {
-  return fill_macros_in_use(list, forms);
-}
-
 // The plain fill macro, and an outlining one for each list of end words that does more than fill
 // where the file's definitions say exactly how they fill; the others keep their end words and the
 // mesh. A definition of the file's own that comes next in its place is not written again.
-form_fill_macros put_form_fill_macros(const token_list& list, const polygon_forms& forms,
-                                      bool verbose, output_unit& unit, std::ostream& console) {
+form_fill_macros put_form_fill_macros(const token_list& list, const word_definitions& definitions,
+                                      const polygon_forms& forms, bool verbose, output_unit& unit,
+                                      std::ostream& console) {
   form_fill_macros macros;
   macros.remove_mesh = true;
-  const std::set<std::string, std::less<>> in_use = fill_macros_to_write(list, forms);
+  const std::set<std::string, std::less<>> in_use = fill_macros_in_use(list, definitions, forms);
   std::size_t next_candidate = 0;
-  std::vector<sfm_result> definitions;
+  std::vector<sfm_result> macro_definitions;
   std::vector<std::string> keys;
   if (in_use.contains("")) {
-    definitions.push_back(sfm_setup(list, verbose, console));
-    next_candidate = definitions.back().candidate + 1;
+    macro_definitions.push_back(sfm_setup(list, verbose, console));
+    next_candidate = macro_definitions.back().candidate + 1;
     keys.push_back("");
   }
   for (const std::vector<token>& words : end_words_in_use(list, forms, in_use)) {
-    const std::optional<std::vector<token>> chain = outlining_fill_definition_chain(list, words);
+    const std::optional<std::vector<token>> chain =
+        outlining_fill_definition_chain(list, definitions, words);
     if (!chain) {
       console << "The end words " << end_words_key(words) << " are not defined plainly enough to "
               << "outline their fill; the mesh is left as it is around their polygons." << nl;
       continue;
     }
-    definitions.push_back(sfm_setup(list, *chain, verbose, console, next_candidate));
-    next_candidate = definitions.back().candidate + 1;
+    macro_definitions.push_back(sfm_setup(list, *chain, verbose, console, next_candidate));
+    next_candidate = macro_definitions.back().candidate + 1;
     keys.push_back(end_words_key(words));
   }
   std::optional<std::vector<std::string_view>> in_force_body =
       in_force_fill_body(list, forms, console);
   if (in_force_body) {
-    definitions.push_back(sfm_setup(list, in_force_outlining_chain(*in_force_body), verbose,
-                                    console, next_candidate));
+    macro_definitions.push_back(sfm_setup(list, in_force_outlining_chain(*in_force_body), verbose,
+                                          console, next_candidate));
   }
   token_position next = list.front();
-  for (std::size_t i = 0; i < definitions.size(); ++i) {
-    sfm_result& d = definitions[i];
+  for (std::size_t i = 0; i < macro_definitions.size(); ++i) {
+    sfm_result& d = macro_definitions[i];
     const std::string_view name = d.sfm_macro.front().text.substr(1);
     if (i == keys.size())
       macros.in_force = in_force_macro{name, std::move(*in_force_body)};
@@ -175,8 +171,10 @@ form_fill_macros put_form_fill_macros(const token_list& list, const polygon_form
 // A file whose polygons no set of moveto, lineto and end words draws may still draw them with
 // procedures or forms of its own. Gives none when it has no run of them either.
 // The redefining form is tried only where the others find no run.
-std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ostream& console) {
-  polygon_forms forms = learn_polygon_forms(list);
+std::optional<polygon_forms> forms_of_own_words(const token_list& list,
+                                                const word_definitions& definitions,
+                                                std::ostream& console) {
+  polygon_forms forms = learn_polygon_forms(list, definitions);
   std::optional<redefining_form> redefining = std::move(forms.redefining);
   forms.redefining.reset();
   if (forms.empty() || !has_form_run(list, forms)) {
@@ -218,38 +216,42 @@ std::optional<polygon_forms> forms_of_own_words(const token_list& list, std::ost
 
 // The files that the drawing-operator scan refuses are tried with the forms of their own words;
 // when those find nothing either, the scan's refusal stands.
-polygon_counts repair_with_forms(token_list& list, const run_settings& s,
+polygon_counts repair_with_forms(token_list& list, const counted_data& data,
+                                 const word_definitions& definitions, const run_settings& s,
                                  const fatal_error& refusal, output_unit& unit,
                                  std::ostream& console, group_watch* watch) {
-  std::optional<polygon_forms> forms = forms_of_own_words(list, console);
+  std::optional<polygon_forms> forms = forms_of_own_words(list, definitions, console);
   if (!forms)
     throw refusal;
   if (watch)
     watch->walks_forms();
   form_fill_macros macros;
   if (s.remove_mesh)
-    macros = put_form_fill_macros(list, *forms, s.verbose, unit, console);
+    macros = put_form_fill_macros(list, definitions, *forms, s.verbose, unit, console);
   console << nl;
-  return walk_forms(list, *forms, macros, s.m, unit, console);
+  return walk_forms(list, data, *forms, macros, s.m, unit, console);
 }
 
 // Without -s, figures whose polygons all end with one word are still repaired: the scan for
-// two end words is tried first, and only the scan for one reports a failure.
+// two end words is tried first, and only the scan for one reports a failure. Both are learnt in
+// one pass; the second's text follows the first's stop.
 drawing_tokens scan_drawing_tokens(const token_list& list, const counted_data& data,
                                    const word_definitions& definitions, run_settings& s,
                                    std::ostream& console) {
-  auto scan = [&] {
-    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
-  };
   if (s.min_sep_toks_given || s.min_sep_toks != 2)
-    return scan();
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console);
+  one_end_word_scan one_end_word;
   try {
-    return scan();
+    return drawing_token_scan(list, data, definitions, s.min_sep_toks, s.verbose, console,
+                              one_end_word);
   } catch (const no_drawing_operators&) {
     console << "No polygons end with 2 or more operators; looking again with -s1." << nl;
   }
   s.min_sep_toks = 1;
-  return scan();
+  console << one_end_word.console;
+  if (!one_end_word.dt)
+    throw *one_end_word.stop;
+  return std::move(*one_end_word.dt);
 }
 
 struct repair_result {
@@ -270,7 +272,8 @@ repair_result repair(run_settings s, token_list list, output_unit& unit, std::os
   try {
     dt = scan_drawing_tokens(list, data, definitions, s, console);
   } catch (const fatal_error& refusal) {
-    const polygon_counts polygons = repair_with_forms(list, s, refusal, unit, console, watch);
+    const polygon_counts polygons =
+        repair_with_forms(list, data, definitions, s, refusal, unit, console, watch);
     return {static_cast<std::int64_t>(list.text().size()), polygons};
   }
   drawing_tokens out_dt = dt;

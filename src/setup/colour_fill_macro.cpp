@@ -164,7 +164,11 @@ std::vector<token> colour_fill_definition_chain(const drawing_tokens& dt) {
 
 std::optional<std::vector<token>> outlining_fill_definition_chain(
     const token_list& list, std::span<const token> end_words) {
-  const word_definitions definitions = find_word_definitions(list);
+  return outlining_fill_definition_chain(list, find_word_definitions(list), end_words);
+}
+
+std::optional<std::vector<token>> outlining_fill_definition_chain(
+    const token_list& list, const word_definitions& definitions, std::span<const token> end_words) {
   if (std::ranges::any_of(outline_operators,
                           [&](std::string_view op) { return definitions.contains(op); }))
     return std::nullopt;

@@ -59,6 +59,9 @@ std::span<const token> colour_fill_body_tail();
 // end words fill at least once. Texts view the list's buffer or static storage.
 std::optional<std::vector<token>> outlining_fill_definition_chain(const token_list& list,
                                                                   std::span<const token> end_words);
+// The same with the list's definitions found already (find_word_definitions).
+std::optional<std::vector<token>> outlining_fill_definition_chain(
+    const token_list& list, const word_definitions& definitions, std::span<const token> end_words);
 
 // The tokens after the name in the definition
 //   {B1 ... Bk} def

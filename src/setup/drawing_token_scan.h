@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
+#include <string>
 
 #include "param/fatal.h"
 #include "setup/counted_data.h"
@@ -33,5 +35,21 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
 drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
                                   const word_definitions& definitions, std::int32_t min_sep_toks,
                                   bool verbose, std::ostream& console);
+
+// What the scan with min_sep_toks 1 writes on the console and returns, or the stop it makes.
+struct one_end_word_scan {
+  std::string console;
+  std::optional<drawing_tokens> dt;
+  std::optional<no_drawing_operators> stop;
+};
+
+// The scan with `min_sep_toks`, which learns beside it, in the same pass, what the scan with
+// min_sep_toks 1 would write and find, for when this one stops. A walk from a start both scans
+// reach is walked once, and a first polygon with too few end words for this scan ends its walk
+// there.
+drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
+                                  const word_definitions& definitions, std::int32_t min_sep_toks,
+                                  bool verbose, std::ostream& console,
+                                  one_end_word_scan& one_end_word);
 
 }  // namespace tilefuse

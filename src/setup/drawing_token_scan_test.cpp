@@ -10,6 +10,7 @@
 #include "param/fatal.h"
 #include "setup/drawing_token_set.h"
 #include "setup/run_walk.h"
+#include "setup/word_definitions.h"
 
 namespace tilefuse {
 namespace {
@@ -321,6 +322,93 @@ TEST(DrawingTokenScan, SkippingNumberStretchesFindsTheSameRuns) {
   // Both outcomes must be common for the comparison to mean something.
   EXPECT_GT(with_runs, 500);
   EXPECT_GT(without_runs, 500);
+}
+
+// The words of a set, with the kind of each end word (an optional last one shows as such).
+std::string words_of(const drawing_tokens& dt) {
+  std::ostringstream words;
+  words << dt.moveto.text << ' ' << dt.lineto.text << ' ' << dt.end.text;
+  for (const token& w : dt.further_end_words)
+    words << ' ' << w.text << '/' << w.kind;
+  return words.str();
+}
+
+// What a scan for two end words and, after its stop, a scan for one write and find.
+std::string scans_one_after_the_other(const token_list& list, bool verbose) {
+  const counted_data data(list);
+  const word_definitions definitions = find_word_definitions(list, data);
+  std::ostringstream console;
+  for (std::int32_t min_sep_toks : {2, 1}) {
+    try {
+      return console.str() +
+             words_of(drawing_token_scan(list, data, definitions, min_sep_toks, verbose, console));
+    } catch (const no_drawing_operators& stop) {
+      if (min_sep_toks == 1)
+        return console.str() + stop.what();
+      console << "(then)\n";
+    }
+  }
+  return "";
+}
+
+// The same from the scan that learns both in one pass.
+std::string scans_in_one_pass(const token_list& list, bool verbose) {
+  const counted_data data(list);
+  const word_definitions definitions = find_word_definitions(list, data);
+  std::ostringstream console;
+  one_end_word_scan one_end_word;
+  try {
+    return console.str() +
+           words_of(drawing_token_scan(list, data, definitions, 2, verbose, console, one_end_word));
+  } catch (const no_drawing_operators&) {
+    console << "(then)\n" << one_end_word.console;
+  }
+  EXPECT_NE(one_end_word.dt.has_value(), one_end_word.stop.has_value());
+  return console.str() + (one_end_word.dt ? words_of(*one_end_word.dt) : one_end_word.stop->what());
+}
+
+// Runs of polygons ending in one, two or three words, some of them refused by a definition, with
+// stray tokens and counted data between them.
+std::string random_polygons(std::mt19937& random) {
+  static const char* const definitions[] = {"", "/l {rlineto} def ", "/f {stroke} def ",
+                                            "/h {fill} def "};
+  static const char* const ends[] = {"f", "h f", "h", "h f n", "S"};
+  static const char* const strays[] = {"1",         "x", "gsave", "\n", "<</Length 9>>stream\n",
+                                       "endstream", "{", "}",     "m",  "h"};
+  std::uniform_int_distribution<int> die(0, 99);
+  auto pick = [&](const auto& from) { return from[die(random) % std::size(from)]; };
+  std::string text = pick(definitions);
+  for (int n = die(random) % 30; n > 0; --n) {
+    if (die(random) < 30) {
+      text += std::string(pick(strays)) + " ";
+      continue;
+    }
+    text += die(random) < 80 ? "1 2 m 3 4 l " : "1 2 M 3 4 L ";
+    for (int k = die(random) % 3; k > 0; --k)
+      text += "5 6 l ";
+    text += std::string(pick(ends)) + " ";
+  }
+  return text;
+}
+
+TEST(DrawingTokenScan, LearnsTheScanForOneEndWordInTheSamePass) {
+  std::mt19937 random(20261218);
+  int first_found = 0, second_found = 0, neither_found = 0;
+  for (int i = 0; i < 6000; ++i) {
+    token_list list = condensed_list(random_polygons(random));
+    for (bool verbose : {false, true}) {
+      const std::string expected = scans_one_after_the_other(list, verbose);
+      ASSERT_EQ(scans_in_one_pass(list, verbose), expected) << list.text();
+      if (expected.find("(then)") == std::string::npos)
+        ++first_found;
+      else
+        ++(expected.ends_with(".\n") ? neither_found : second_found);
+    }
+  }
+  // Every outcome must be common for the comparison to mean something.
+  EXPECT_GT(first_found, 1000);
+  EXPECT_GT(second_found, 1000);
+  EXPECT_GT(neither_found, 1000);
 }
 
 }  // namespace

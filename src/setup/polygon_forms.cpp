@@ -10,6 +10,7 @@
 #include "setup/word_definitions.h"
 #include "setup/word_expansion.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_cursor.h"
 
 namespace tilefuse {
 namespace {
@@ -58,8 +59,8 @@ std::optional<std::vector<std::string_view>> most_frequent(const word_counts& co
 
 class form_learner {
  public:
-  explicit form_learner(const token_list& list)
-      : list_(list), definitions_(find_word_definitions(list)) {
+  form_learner(const token_list& list, const word_definitions& definitions)
+      : list_(list), definitions_(definitions) {
     for (const auto& [name, definition] : definitions_)
       names_.push_back(name);
     std::ranges::sort(names_);
@@ -359,9 +360,10 @@ class form_learner {
     if (relative)
       first_bytes[static_cast<unsigned char>(rlineto_.text.front())] = true;
     std::size_t numbers_before = 0;
-    token_position at = list_.front();
+    token_cursor cursor(list_, list_.front());
     token t;
-    while (list_.next_token(at, t)) {
+    while (cursor.next(t)) {
+      const token_position at = cursor.position();
       list_.passed(at.offset);
       if (is_number(t)) {
         ++numbers_before;
@@ -406,7 +408,7 @@ class form_learner {
   }
 
   const token_list& list_;
-  word_definitions definitions_;
+  const word_definitions& definitions_;
   std::vector<std::string_view> names_;  // the defined words, sorted
   std::unordered_map<std::string_view, word_meaning> meanings_;
   std::vector<candidate> candidates_;
@@ -425,7 +427,11 @@ class form_learner {
 }  // namespace
 
 polygon_forms learn_polygon_forms(const token_list& list) {
-  return form_learner(list).learn();
+  return learn_polygon_forms(list, find_word_definitions(list));
+}
+
+polygon_forms learn_polygon_forms(const token_list& list, const word_definitions& definitions) {
+  return form_learner(list, definitions).learn();
 }
 
 }  // namespace tilefuse

@@ -10,6 +10,7 @@
 #include "setup/drawing_tokens.h"
 #include "setup/polygon_procedure.h"
 #include "setup/restoring_frame_form.h"
+#include "setup/word_definitions.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -116,5 +117,7 @@ struct polygon_forms {
 // a word of its own for rlineto. Gives none when the file defines any of
 // moveto, lineto, closepath, fill or newpath itself, since the output may need those names.
 polygon_forms learn_polygon_forms(const token_list& list);
+// The same with the list's definitions found already (find_word_definitions).
+polygon_forms learn_polygon_forms(const token_list& list, const word_definitions& definitions);
 
 }  // namespace tilefuse

@@ -142,6 +142,7 @@ class run_walker {
   // long enough.
   bool take_first_end_word(const token& t) {
     if (is_number(t)) {
+      result_.first_end_words = n_end_words_;
       if (min_sep_toks_ > n_end_words_)
         return false;
       n_polygons_ = 1;

@@ -16,6 +16,9 @@ struct run_walk_result {
   // The successor of the first token from `start` on that is not a number (or the list's end when
   // only numbers follow). No walk from a token before it can find a run when this one did not.
   token_position after_leading_numbers;
+  // The number of words that end the first polygon, once the number after them is read (0 before
+  // that). A walk that asks for more stops there; one that asks for fewer goes on like this one.
+  std::int64_t first_end_words = 0;
 };
 
 // Walks from `start` as long as the tokens keep the shape
