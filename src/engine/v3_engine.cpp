@@ -46,8 +46,8 @@ struct path_record {
   std::uint32_t before = none;  // the paths before and after it in its queue
   std::uint32_t after = none;
   std::uint32_t position = 0;  // grows with every append, so it orders each queue
-  // Pairs of its edges and other paths' edges that coincide, or more: exact until a merge (see
-  // merge_with), and never too low.
+  // Pairs of its edges and other paths' edges filed under the same hash: every pair that
+  // coincides, and rarely one that does not, so never too low (see merge_with).
   std::int32_t shared = 0;
   std::uint32_t search = 0;         // the last search that took it as a candidate
   std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
@@ -458,8 +458,10 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
   return taken;
 }
 
-// Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
-// none cannot have a partner, and its search looks nothing up.
+// Keeps count, for each path, of its edges that may coincide with edges of other paths: a path
+// with none cannot have a partner, and its search looks nothing up. An entry under the same hash
+// is counted without loading its points to tell whether it lies on the same edge: those points lie
+// anywhere in memory, and a count too high costs only a search that finds nothing.
 void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b) {
   ++records[a.path].shared;
   ++records[b.path].shared;
@@ -473,16 +475,16 @@ void v3_engine::prefetch_edges(const ps_path& path) const {
 
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   for_each_point_in_batches(path, edges, [this, id](ps_point* point) {
-    edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b);
-    });
+    edges.insert_telling_alike(
+        point, id,
+        [this](const edge_index::entry& a, const edge_index::entry& b) { count_shared(a, b); });
   });
 }
 
 void v3_engine::index_edge(ps_point* point) {
-  edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-    count_shared(a, b);
-  });
+  edges.insert_telling_alike(
+      point, pp_id,
+      [this](const edge_index::entry& a, const edge_index::entry& b) { count_shared(a, b); });
 }
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
@@ -490,10 +492,9 @@ void v3_engine::index_edge(ps_point* point) {
 // changes leave the index: on each ring the common edge and the edge before it; the partner's
 // other edges pass to pp where they are, named by their other end if its ring turns round.
 //
-// The shared counts are kept as upper bounds from here on, which is all a search needs: an edge
-// that leaves the index or changes owner leaves the counts alone, the joined path takes the sum
-// of both counts, and only the edges the merge and its clean-up link anew are counted, against the
-// entries they meet.
+// The shared counts stay upper bounds, which is all a search needs: an edge that leaves the index
+// or changes owner leaves the counts alone, the joined path takes the sum of both counts, and only
+// the edges the merge and its clean-up link anew are counted, against the entries they meet.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
   // pp2's cursor starts the common edge. The edge that the merge links to P2 is the one before it,
