@@ -55,6 +55,69 @@ struct path_record {
   __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
 
+// Loads the rings of the next paths of the queue being worked ahead of their turn, a few points of
+// each at every pass. A ring's points lie anywhere in the pools and are found only by following
+// their links, one miss after another; following several rings side by side lets those misses
+// overlap, and the path taken then finds its ring in the cache. Only paths still in the queue are
+// followed: a ring changes only once its path has left the queue (taken, or unlinked as a
+// partner), and each departure drops its walk first, so no released point is ever read.
+class ring_lookahead {
+ public:
+  static constexpr std::size_t rings = 16;
+
+  // Drops every walk: the queue being worked changes.
+  void restart() {
+    n_ = 0;
+    frontier_ = none;
+  }
+
+  // The path leaves the queue, `before` being the path before it there.
+  void leaves(std::uint32_t id, std::uint32_t before) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (walks_[i].id == id) {
+        walks_[i] = walks_[--n_];
+        break;
+      }
+    }
+    if (id == frontier_)
+      frontier_ = before;
+  }
+
+  // Takes every walk one point on, and starts one on the path after those walked already. Each
+  // walk's next load is one it asked for a pass before, so none waits on another.
+  template <typename Records>
+  void advance(const Records& records, std::uint32_t first) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      walk& w = walks_[i];
+      if (w.left == 0)
+        continue;
+      w.point = w.point == nullptr ? w.path->current : w.point->next;
+      __builtin_prefetch(w.point);
+      --w.left;
+    }
+    if (n_ == rings)
+      return;
+    const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
+    if (id == none)
+      return;
+    frontier_ = id;
+    const ps_path* path = records[id].path;
+    __builtin_prefetch(path);
+    walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+  }
+
+ private:
+  struct walk {
+    std::uint32_t id = none;
+    const ps_path* path = nullptr;
+    const ps_point* point = nullptr;  // null until the path record has been loaded
+    std::int32_t left = 0;            // points not yet loaded
+  };
+  walk walks_[rings];
+  std::size_t n_ = 0;
+  std::uint32_t frontier_ = none;  // the last path of the queue that was given a walk
+};
+
 // A path that shares an edge with the path in hand, and the first edge of pp that it shares.
 struct candidate {
   std::uint32_t id = none;
@@ -192,6 +255,7 @@ class v3_engine {
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
   std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
+  ring_lookahead lookahead;
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
@@ -200,28 +264,26 @@ void v3_engine::index_chain() {
   const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
-  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   std::int32_t k = 3;
   for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
-    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
-      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
-      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
-      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
-    }
   }
   records.reserve(paths);
-  edges = paths == 0 ? edge_index() : edge_index(points, where);
+  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends_of(*s);
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
       records.push_back(path_record{.path = p, .n_points = p->n_points});
       link_last(static_cast<std::uint32_t>(records.size() - 1), e);
+      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
+      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
+      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
+      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
     }
   }
+  edges = paths == 0 ? edge_index() : edge_index(points, where);
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
   constexpr std::size_t ahead = 4;
   for (std::size_t id = 0; id < records.size(); ++id) {
@@ -268,8 +330,10 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
-  if (current_ends == nullptr || current_ends->queue != current_path_queue)
+  if (current_ends == nullptr || current_ends->queue != current_path_queue) {
     current_ends = &ends_of(*current_path_queue);
+    lookahead.restart();
+  }
   queue_ends& e = *current_ends;
   pp_id = e.first;
   remove_head(*current_path_queue, pp);
@@ -282,6 +346,8 @@ bool v3_engine::take_path() {
   r.ends = nullptr;
   r.after = none;
   grown = false;
+  lookahead.leaves(pp_id, none);
+  lookahead.advance(records, e.first);
   return true;
 }
 
@@ -439,6 +505,8 @@ void v3_engine::put_away() {
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
   queue_ends& e = *r.ends;
+  if (&e == current_ends)
+    lookahead.leaves(id, r.before);
   ps_path_queue& queue = *e.queue;
   queue.previous = r.before != none ? records[r.before].path : queue.head;
   queue.current = r.path;
