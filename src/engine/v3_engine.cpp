@@ -55,6 +55,11 @@ struct path_record {
   __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
 
+// Groups of at least this many points are far larger than the caches, so their rings are loaded
+// ahead of their turn (see ring_lookahead); a smaller group's rings stay in the caches anyway, and
+// the walks would only cost their upkeep.
+constexpr std::size_t large_group_points = std::size_t{1} << 16;
+
 // Loads the rings of the next paths of the queue being worked ahead of their turn, a few points of
 // each at every pass. A ring's points lie anywhere in the pools and are found only by following
 // their links, one miss after another; following several rings side by side lets those misses
@@ -190,9 +195,10 @@ void for_each_edge_looked_ahead(const ps_path& path, const edge_index& edges, Wo
 // edge, both cursors, the order of every queue.
 class v3_engine {
  public:
-  v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
+  v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out,
+            std::size_t points_loaded_ahead)
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
-    index_chain();
+    index_chain(points_loaded_ahead);
     unmatched_ends = &ends_of(*unmatched_path_queue);
   }
   v3_engine(const v3_engine&) = delete;
@@ -209,7 +215,7 @@ class v3_engine {
   void run();
 
  private:
-  void index_chain();
+  void index_chain(std::size_t points_loaded_ahead);
   void write_progress();
   bool take_path();
   void swap_in_unmatched();
@@ -255,12 +261,13 @@ class v3_engine {
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
   std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
+  bool loading_ahead = false;
   ring_lookahead lookahead;
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
 // stay out of the index; a path that grows past the limit later is merely kept in it.
-void v3_engine::index_chain() {
+void v3_engine::index_chain(std::size_t points_loaded_ahead) {
   const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
@@ -270,6 +277,7 @@ void v3_engine::index_chain() {
     points += static_cast<std::size_t>(s->n_points);
   }
   records.reserve(paths);
+  loading_ahead = points >= points_loaded_ahead;
   edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
@@ -346,8 +354,10 @@ bool v3_engine::take_path() {
   r.ends = nullptr;
   r.after = none;
   grown = false;
-  lookahead.leaves(pp_id, none);
-  lookahead.advance(records, e.first);
+  if (loading_ahead) {
+    lookahead.leaves(pp_id, none);
+    lookahead.advance(records, e.first);
+  }
   return true;
 }
 
@@ -505,7 +515,7 @@ void v3_engine::put_away() {
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
   queue_ends& e = *r.ends;
-  if (&e == current_ends)
+  if (loading_ahead && &e == current_ends)
     lookahead.leaves(id, r.before);
   ps_path_queue& queue = *e.queue;
   queue.previous = r.before != none ? records[r.before].path : queue.head;
@@ -650,7 +660,12 @@ void v3_engine::collapse() {
 }  // namespace
 
 void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console) {
-  v3_engine engine(q, m, console);
+  v3_process(q, m, console, large_group_points);
+}
+
+void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console,
+                std::size_t points_loaded_ahead) {
+  v3_engine engine(q, m, console, points_loaded_ahead);
   engine.run();
 }
 
