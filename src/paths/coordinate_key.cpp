@@ -227,6 +227,20 @@ bool read_number_coordinate(std::string_view number_text, const char* readable_e
   std::memcpy(&word, number_text.data(), 8);
   const std::uint64_t text_bytes = n == 8 ? ~0ull : (1ull << (8 * n)) - 1;
   word &= text_bytes;
+  // The common case, a positive number of 3 decimals: its digits without the point are the key,
+  // and no key of 7 digits leaves 32 bits.
+  if (n >= 5 && number_text[n - 4] == '.' && number_text[0] != '-') {
+    const unsigned point = static_cast<unsigned>(n) - 4;
+    const std::uint64_t point_byte = 0xFFull << (8 * point);
+    const std::uint64_t digit_bytes = text_bytes & ~point_byte;
+    const std::uint64_t values =
+        ((word | bytes_of(0x80)) - bytes_of('0')) & bytes_of(0x0F) & digit_bytes;
+    key = static_cast<std::int32_t>(digits_value(without_byte(values, (1ull << (8 * point)) - 1),
+                                                 static_cast<unsigned>(n) - 1));
+    text.codes =
+        packed_nibbles(((values + bytes_of(1)) & digit_bytes) | (point_byte & bytes_of(11)));
+    return true;
+  }
   // A number's text is digits, at most one point, and a minus sign only in front. The lowest
   // byte flagged as a point is exact: a false flag occurs only above a true one.
   const std::uint64_t x = word ^ bytes_of('.');

@@ -24,15 +24,6 @@ path_reader::path_reader(ps_path& path, const char* text_end) : path_(path), tex
   path.next = nullptr;
 }
 
-void path_reader::take(const token& t) {
-  if (x_token_) {
-    take_pair(*x_token_, t);
-    x_token_.reset();
-  } else if (is_number(t)) {
-    x_token_ = t;
-  }
-}
-
 // On an unusable coordinate the points read so far are released.
 void path_reader::take_pair(const token& x_token, const token& y_token) {
   if (unusable_)

@@ -45,8 +45,17 @@ class path_reader {
   // texts lie in a text that may be read up to there, which lets numbers be read a word at a time.
   explicit path_reader(ps_path& path, const char* text_end = nullptr);
 
-  // The next token: a number begins a pair, the token after it is the pair's y.
-  void take(const token& t);
+  // The next token: a number begins a pair, the token after it is the pair's y. Inline, since
+  // the walk hands over every token of a group.
+  void take(const token& t) {
+    if (has_x_) {
+      has_x_ = false;
+      take_pair(x_token_, t);
+    } else if (is_number(t)) {
+      x_token_ = t;
+      has_x_ = true;
+    }
+  }
   // Adds the pair's point; after the first unusable coordinate, nothing.
   void take_pair(const token& x_token, const token& y_token);
 
@@ -63,7 +72,8 @@ class path_reader {
   const char* text_end_;
   ps_point* first_ = nullptr;
   ps_point* last_ = nullptr;
-  std::optional<token> x_token_;  // a pair's x waiting for its y
+  token x_token_;  // a pair's x waiting for its y, when has_x_
+  bool has_x_ = false;
   std::optional<unusable_coordinate> unusable_;
 };
 

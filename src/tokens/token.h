@@ -39,9 +39,17 @@ inline bool is_number(const token& t) {
 // with spaces, so trailing spaces never count.
 bool same_padded_text(const token& a, const token& b);
 inline bool same_text(const token& a, const token& b) {
-  if (a.text.size() == b.text.size() && a.has_text() == b.has_text())
-    return a.text == b.text;
-  return same_padded_text(a, b);
+  const std::size_t n = a.text.size();
+  if (n != b.text.size() || a.has_text() != b.has_text())
+    return same_padded_text(a, b);
+  if (n == 0)
+    return true;
+  // The walks compare every word with the drawing words, mostly of one or two bytes: the first
+  // byte settles most comparisons without a call.
+  if (a.text[0] != b.text[0])
+    return false;
+  return n == 1 ||
+         std::string_view(a.text.data() + 1, n - 1) == std::string_view(b.text.data() + 1, n - 1);
 }
 
 // Same kind and same text. Inline, since the walks compare every token with the drawing words.

@@ -6,16 +6,19 @@
 
 #include "tokens/token.h"
 #include "tokens/token_list.h"
-#include "tokens/token_text.h"
 
 namespace tilefuse {
 
 // Reads the tokens of `list` from `at` on exactly as list.next_token does, for a walk that reads
-// many tokens in order. The cursor holds where the spaces and the delimiters lie in a window of
-// 64 bytes, found at once, so that finding where a token begins and ends costs a few bit
-// operations instead of a chain of loads and compares per token. Whatever the window cannot
-// settle (a token or the spaces after it running past the window, a blank line, a carriage
-// return, the last 64 bytes of the text) is read by read_token itself.
+// many tokens in order. The cursor classifies the 64 bytes from its position at once, as masks
+// of one bit a byte: where tokens begin and end, the line ends and the bytes that make a token no
+// number. A token is then read from the masks alone, with a few bit operations and no
+// load of its bytes; and since the place of the token after it is the next bit of a mask, not a
+// sum over the token before, the tokens of a window are read with no long chain of steps that
+// each waits for the last. A token is read in the window only when the token after it begins in
+// the window too, for only then are its layout and successor known. Whatever the window cannot
+// settle (a blank line at the cursor, a carriage return, the last 64 bytes of the text) is read
+// by read_token itself.
 class token_cursor {
  public:
   token_cursor(const token_list& list, token_position at)
@@ -36,72 +39,62 @@ class token_cursor {
  private:
   static constexpr std::size_t window_size = 64;
 
-  // The masks of the 64 bytes from the cursor on; false when fewer are left.
+  // The masks of the 64 bytes from the cursor on; false (and no window) when fewer are left, or
+  // when the cursor stands before a blank line.
   bool load_window();
   bool read_in_window(token& t);
 
   std::string_view text_;
   bool condensed_;
   token_position at_;
-  std::size_t window_ = 0;        // offset of the window's first byte
-  std::uint64_t spaces_ = ~0;     // bit i: the window's byte i is a space (no window: all spaces)
-  std::uint64_t delimiters_ = 0;  // bit i: it is one of " {}\n\r"
+  std::size_t window_ = 0;  // offset of the window's first byte
+  // Bit i stands for the window's byte i. `starts_` holds the first bytes of the tokens not read
+  // yet, up to the first carriage return (after which the masks do not tell where texts end).
+  // `last_bytes_` their last bytes, in the same order.
+  std::uint64_t starts_ = 0;
+  std::uint64_t last_bytes_ = 0;
+  std::uint64_t line_ends_ = 0;   // "\n"
+  std::uint64_t braces_ = 0;      // "{" and "}"
+  std::uint64_t points_ = 0;      // "."
+  std::uint64_t not_number_ = 0;  // makes its token no number (a second point is found apart)
 };
 
 inline bool token_cursor::read_in_window(token& t) {
-  const std::size_t i = at_.offset - window_;
-  if (i >= window_size)  // also when the cursor lies before the window
+  const std::uint64_t starts = starts_;
+  const std::uint64_t rest = starts & (starts - 1);
+  if (rest == 0)  // no token, or none after it in the window
     return false;
-  const char* const begin = text_.data();
-  const char* const end = begin + text_.size();
-  const char* const from = begin + at_.offset;
-  const std::uint64_t not_spaces = ~spaces_ >> i;
-  if (not_spaces == 0)
-    return false;
-  const unsigned leading = static_cast<unsigned>(__builtin_ctzll(not_spaces));
-  const char* const start = from + leading;
-  const char first = *start;
-  if (first == '\n' || first == '\r')
-    return false;
-  unsigned length = 1;
-  if (first == '{' || first == '}') {
-    t.kind = brace_token;
-  } else {
-    // The token's first byte is no delimiter, so the next one ends its text.
-    const std::uint64_t ahead = delimiters_ >> (i + leading);
-    if (ahead == 0)
-      return false;
-    length = static_cast<unsigned>(__builtin_ctzll(ahead));
-    if (start[length] == '\r')
-      return false;
-    bool is_number;
-#if defined(__SSE2__)
-    if (length <= token_text_blocks::block && end - start >= token_text_blocks::block)
-      is_number = token_text_blocks::is_number_in_block(start, length);
-    else
-#endif
-      is_number = is_number_text(start, start + length);
-    t.kind = is_number ? number_token : word_token;
+  // The token's first and last byte, and the next token's first: the lowest bits of the masks.
+  const std::uint64_t first = starts & ~rest;
+  const std::uint64_t last = last_bytes_ & -last_bytes_;
+  const std::uint64_t next = rest & -rest;
+  const std::uint64_t text_bits = (last << 1) - first;  // wraps to the top bits when last is 63
+  const std::uint64_t points = points_ & text_bits;
+  const bool number = ((not_number_ & text_bits) | (points & (points - 1))) == 0;
+  const bool brace = (braces_ & first) != 0;
+  // Between the text and the next token lie only spaces and line ends. The successor is the
+  // text's end, or after line ends the beginning of the next token's line: one past the highest
+  // of the text's last byte and the line ends.
+  const std::uint64_t gap = line_ends_ & (next - (last << 1));
+  std::int32_t line_ends = gap != 0 ? 1 : 0;
+  if ((gap & (gap - 1)) != 0) {
+    if (!condensed_)
+      return false;  // the blank lines are tokens of their own
+    line_ends = __builtin_popcountll(gap);
   }
-  const char* const stop = start + length;
-  // The spaces after the text, and what follows them, must lie in the window.
-  const std::size_t past = i + leading + length;
-  if (past >= window_size)
-    return false;
-  const std::uint64_t after = ~spaces_ >> past;
-  if (after == 0)
-    return false;
-  const char* const next = stop + __builtin_ctzll(after);
-  if (*next == '\r')
-    return false;
-  t.text = std::string_view(start, length);
-  t.leading_spaces = static_cast<std::int32_t>(leading);
+  const unsigned s = static_cast<unsigned>(__builtin_ctzll(first));
+  const unsigned e = static_cast<unsigned>(__builtin_ctzll(last)) + 1;
+  const unsigned successor = 64 - static_cast<unsigned>(__builtin_clzll(gap | last));
+  t.text = std::string_view(text_.data() + window_ + s, e - s);
+  // Without a branch: a brace is no number.
+  t.kind = word_token - static_cast<std::int32_t>(number) - 2 * static_cast<std::int32_t>(brace);
+  t.leading_spaces = static_cast<std::int32_t>(window_ + s - at_.offset);
   t.line_number = at_.line_number;
-  t.line_ends = 0;
-  const char* successor = stop;
-  if (*next == '\n')
-    successor = pass_line_end(next, end, 1, condensed_, at_.line_number, t.line_ends);
-  at_.offset = static_cast<std::size_t>(successor - begin);
+  t.line_ends = line_ends;
+  at_.offset = window_ + successor;
+  at_.line_number += line_ends;
+  starts_ = rest;
+  last_bytes_ &= last_bytes_ - 1;
   return true;
 }
 

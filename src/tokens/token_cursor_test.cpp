@@ -30,7 +30,8 @@ void expect_same_step(const read_step& a, const read_step& b, std::string_view t
 
 // The cursor reads every token as read_token does, from the start and from later tokens, in
 // random texts of runs of spaces, line ends (plain and with carriage returns), lone carriage
-// returns, braces, numbers and words, with texts and spaces that cross the 64-byte windows.
+// returns, braces, numbers and words (and texts near the number rule's edges), with texts and
+// spaces that cross the 64-byte windows.
 TEST(TokenCursor, ReadsEveryTokenAsReadTokenDoes) {
   std::mt19937_64 random(20261218);
   std::uniform_int_distribution<int> percent(0, 99);
@@ -56,7 +57,15 @@ TEST(TokenCursor, ReadsEveryTokenAsReadTokenDoes) {
                                                 "h f",
                                                 "moveto",
                                                 "x-1",
-                                                "0123456789.0123456789"};
+                                                "0123456789.0123456789",
+                                                "-",
+                                                ".",
+                                                "-.",
+                                                "1.2.3",
+                                                "--1",
+                                                "5-",
+                                                "..",
+                                                "{-7}"};
   std::int64_t tokens = 0;
   for (int round = 0; round < 10000; ++round) {
     std::string text;
