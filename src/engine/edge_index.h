@@ -63,12 +63,15 @@ class edge_index {
   // either direction.
   template <typename Coinciding>
   void insert(ps_point* point, std::uint32_t path, Coinciding&& coinciding) {
-    if (10 * (count_ + 1) > 7 * slots_.size())
-      grow();
-    place(entry_of(point, path), coinciding);
-    ++count_;
-    if (cells_ != 0 && probes_ > crowded_probes * inserted_ + slack_probes)
-      spread_out();
+    insert_placing<false>(point, path, coinciding);
+  }
+
+  // The same, but calls alike(the new entry, other) for each entry of another path filed under
+  // the same hash: every coinciding entry and, rarely, one that is not. It loads none of their
+  // points, which lie anywhere in memory.
+  template <typename Alike>
+  void insert_telling_alike(ps_point* point, std::uint32_t path, Alike&& alike) {
+    insert_placing<true>(point, path, alike);
   }
 
   // Needs the entry of `point` to be present, with point->next as it was at insertion; calls
@@ -222,14 +225,28 @@ class edge_index {
   void shift_back_into(std::size_t gap);
   void grow();
 
+  template <bool by_hash, typename Coinciding>
+  void insert_placing(ps_point* point, std::uint32_t path, Coinciding& coinciding) {
+    if (10 * (count_ + 1) > 7 * slots_.size())
+      grow();
+    place<by_hash>(entry_of(point, path), coinciding);
+    ++count_;
+    if (cells_ != 0 && probes_ > crowded_probes * inserted_ + slack_probes)
+      spread_out();
+  }
+
   // Puts `e` in the first free slot of its run, telling `coinciding` about the entries of other
-  // paths that it passes on the same edge.
-  template <typename Coinciding>
-  void place(const entry& e, Coinciding&& coinciding) {
+  // paths that it passes on the same edge, or with `by_hash` under the same hash.
+  template <bool by_hash, typename Coinciding>
+  void place(const entry& e, Coinciding& coinciding) {
     std::size_t i = home(e.hash);
     for (; slots_[i].point != nullptr; i = after(i)) {
       ++probes_;
-      if constexpr (told<Coinciding>) {
+      if constexpr (by_hash) {
+        const entry& other = slots_[i];
+        if (other.path != e.path && other.hash == e.hash)
+          coinciding(e, other);
+      } else if constexpr (told<Coinciding>) {
         const entry& other = slots_[i];
         if (other.path != e.path && on_one_edge(other, e))
           coinciding(e, other);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace tilefuse {
@@ -113,6 +114,44 @@ TEST(EdgeIndex, FindsEveryCoincidingEdgeAndReportsThemOnInsertionAndErasure) {
     }
     EXPECT_EQ(index.size(),
               static_cast<std::size_t>(std::count(set.present.begin(), set.present.end(), true)));
+  }
+}
+
+// Told of the entries under the same hash instead, an insertion reports every coinciding entry
+// that the exact report gives (and only entries of other paths), on the same crowded tables.
+TEST(EdgeIndex, AnInsertionTellingAlikeEntriesMissesNoCoincidingOne) {
+  std::mt19937_64 rng(12);
+  for (int table = 0; table < 300; ++table) {
+    const std::size_t n = 10 + rng() % 150;
+    const int spread = 2 + static_cast<int>(rng() % 5);
+    std::vector<ps_point> points(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      points[i].x = static_cast<std::int32_t>(rng() % spread) - 1;
+      points[i].y = static_cast<std::int32_t>(rng() % spread) * 1000000;
+      points[i].next = &points[(i + 1) % n];
+    }
+    using pair = std::pair<const ps_point*, const ps_point*>;
+    auto reported = [&](bool alike) {
+      std::vector<pair> pairs;
+      auto note = [&](const edge_index::entry& a, const edge_index::entry& b) {
+        EXPECT_NE(a.path, b.path);
+        pairs.emplace_back(a.point, b.point);
+      };
+      const int layout = table % 5;
+      edge_index index = layout == 4 ? edge_index() : edge_index(8 + n / 8, layouts[layout]);
+      for (std::size_t i = 0; i < n; ++i) {
+        if (alike)
+          index.insert_telling_alike(&points[i], edge_set::path(i), note);
+        else
+          index.insert(&points[i], edge_set::path(i), note);
+      }
+      std::sort(pairs.begin(), pairs.end());
+      return pairs;
+    };
+    const std::vector<pair> exact = reported(false);
+    const std::vector<pair> alike = reported(true);
+    ASSERT_TRUE(std::includes(alike.begin(), alike.end(), exact.begin(), exact.end()))
+        << "table " << table;
   }
 }
 

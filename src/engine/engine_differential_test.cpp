@@ -287,6 +287,12 @@ std::string described(const ps_path& p) {
   return text.str();
 }
 
+// The indexed engine loading every group's rings ahead of their turn, as it does for large groups
+// alone: the walks ahead must neither change a result nor read a released point.
+void v3_process_loading_ahead(ps_path_queue& q, std::int32_t m, std::ostream& console) {
+  v3_process(q, m, console, 0);
+}
+
 // The group as the queue build leaves it: each polygon cleaned, those of fewer than 3 points
 // dropped.
 engine_result run_engine(engine_function engine, const std::vector<std::string>& polygons,
@@ -338,6 +344,8 @@ TEST(EngineDifferential, TheIndexedEngineLeavesWhatTheLinearSearchLeaves) {
     const engine_result indexed = run_engine(v3_process, polygons, m);
     const engine_result linear = run_engine(reference::v3_process, polygons, m);
     ASSERT_EQ(indexed, linear) << "group " << g << ", m " << m;
+    ASSERT_EQ(run_engine(v3_process_loading_ahead, polygons, m), linear)
+        << "group " << g << ", m " << m;
     polygons_merged += polygons.size() - paths_in(indexed);
   }
   EXPECT_GT(polygons_merged, 10000u);  // the groups are not all left alone

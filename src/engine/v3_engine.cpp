@@ -46,13 +46,81 @@ struct path_record {
   std::uint32_t before = none;  // the paths before and after it in its queue
   std::uint32_t after = none;
   std::uint32_t position = 0;  // grows with every append, so it orders each queue
-  // Pairs of its edges and other paths' edges that coincide, or more: exact until a merge (see
-  // merge_with), and never too low.
+  // Pairs of its edges and other paths' edges filed under the same hash: every pair that
+  // coincides, and rarely one that does not, so never too low (see merge_with).
   std::int32_t shared = 0;
   std::uint32_t search = 0;         // the last search that took it as a candidate
   std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
   std::int8_t side = side_unknown;  // sign of its area, once `area` is known
   __int128 area = 0;                // twice the signed area, valid while `side` is known
+};
+
+// Groups of at least this many points are far larger than the caches, so their rings are loaded
+// ahead of their turn (see ring_lookahead); a smaller group's rings stay in the caches anyway, and
+// the walks would only cost their upkeep.
+constexpr std::size_t large_group_points = std::size_t{1} << 16;
+
+// Loads the rings of the next paths of the queue being worked ahead of their turn, a few points of
+// each at every pass. A ring's points lie anywhere in the pools and are found only by following
+// their links, one miss after another; following several rings side by side lets those misses
+// overlap, and the path taken then finds its ring in the cache. Only paths still in the queue are
+// followed: a ring changes only once its path has left the queue (taken, or unlinked as a
+// partner), and each departure drops its walk first, so no released point is ever read.
+class ring_lookahead {
+ public:
+  static constexpr std::size_t rings = 16;
+
+  // Drops every walk: the queue being worked changes.
+  void restart() {
+    n_ = 0;
+    frontier_ = none;
+  }
+
+  // The path leaves the queue, `before` being the path before it there.
+  void leaves(std::uint32_t id, std::uint32_t before) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      if (walks_[i].id == id) {
+        walks_[i] = walks_[--n_];
+        break;
+      }
+    }
+    if (id == frontier_)
+      frontier_ = before;
+  }
+
+  // Takes every walk one point on, and starts one on the path after those walked already. Each
+  // walk's next load is one it asked for a pass before, so none waits on another.
+  template <typename Records>
+  void advance(const Records& records, std::uint32_t first) {
+    for (std::size_t i = 0; i < n_; ++i) {
+      walk& w = walks_[i];
+      if (w.left == 0)
+        continue;
+      w.point = w.point == nullptr ? w.path->current : w.point->next;
+      __builtin_prefetch(w.point);
+      --w.left;
+    }
+    if (n_ == rings)
+      return;
+    const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
+    if (id == none)
+      return;
+    frontier_ = id;
+    const ps_path* path = records[id].path;
+    __builtin_prefetch(path);
+    walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+  }
+
+ private:
+  struct walk {
+    std::uint32_t id = none;
+    const ps_path* path = nullptr;
+    const ps_point* point = nullptr;  // null until the path record has been loaded
+    std::int32_t left = 0;            // points not yet loaded
+  };
+  walk walks_[rings];
+  std::size_t n_ = 0;
+  std::uint32_t frontier_ = none;  // the last path of the queue that was given a walk
 };
 
 // A path that shares an edge with the path in hand, and the first edge of pp that it shares.
@@ -127,9 +195,10 @@ void for_each_edge_looked_ahead(const ps_path& path, const edge_index& edges, Wo
 // edge, both cursors, the order of every queue.
 class v3_engine {
  public:
-  v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out)
+  v3_engine(ps_path_queue& chain, std::int32_t limit, std::ostream& out,
+            std::size_t points_loaded_ahead)
       : q(chain), m(limit), console(out), current_path_queue(chain.next_queue) {
-    index_chain();
+    index_chain(points_loaded_ahead);
     unmatched_ends = &ends_of(*unmatched_path_queue);
   }
   v3_engine(const v3_engine&) = delete;
@@ -146,7 +215,7 @@ class v3_engine {
   void run();
 
  private:
-  void index_chain();
+  void index_chain(std::size_t points_loaded_ahead);
   void write_progress();
   bool take_path();
   void swap_in_unmatched();
@@ -192,36 +261,37 @@ class v3_engine {
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
   std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
+  bool loading_ahead = false;
+  ring_lookahead lookahead;
 };
 
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
 // stay out of the index; a path that grows past the limit later is merely kept in it.
-void v3_engine::index_chain() {
+void v3_engine::index_chain(std::size_t points_loaded_ahead) {
   const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
   std::size_t paths = 0;
   std::size_t points = 0;
-  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   std::int32_t k = 3;
   for (const ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
-    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
-      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
-      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
-      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
-    }
   }
   records.reserve(paths);
-  edges = paths == 0 ? edge_index() : edge_index(points, where);
+  loading_ahead = points >= points_loaded_ahead;
+  edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
     queue_ends& e = ends_of(*s);
     for (ps_path* p = s->head->next; p != nullptr; p = p->next) {
       records.push_back(path_record{.path = p, .n_points = p->n_points});
       link_last(static_cast<std::uint32_t>(records.size() - 1), e);
+      where.x_min = std::min<std::int64_t>(where.x_min, p->x_min);
+      where.y_min = std::min<std::int64_t>(where.y_min, p->y_min);
+      where.x_max = std::max<std::int64_t>(where.x_max, p->x_max);
+      where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
     }
   }
+  edges = paths == 0 ? edge_index() : edge_index(points, where);
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
   constexpr std::size_t ahead = 4;
   for (std::size_t id = 0; id < records.size(); ++id) {
@@ -268,8 +338,10 @@ bool v3_engine::take_path() {
     if (m >= 1 && stratum_points > m)
       return false;
   }
-  if (current_ends == nullptr || current_ends->queue != current_path_queue)
+  if (current_ends == nullptr || current_ends->queue != current_path_queue) {
     current_ends = &ends_of(*current_path_queue);
+    lookahead.restart();
+  }
   queue_ends& e = *current_ends;
   pp_id = e.first;
   remove_head(*current_path_queue, pp);
@@ -282,6 +354,10 @@ bool v3_engine::take_path() {
   r.ends = nullptr;
   r.after = none;
   grown = false;
+  if (loading_ahead) {
+    lookahead.leaves(pp_id, none);
+    lookahead.advance(records, e.first);
+  }
   return true;
 }
 
@@ -439,6 +515,8 @@ void v3_engine::put_away() {
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
   queue_ends& e = *r.ends;
+  if (loading_ahead && &e == current_ends)
+    lookahead.leaves(id, r.before);
   ps_path_queue& queue = *e.queue;
   queue.previous = r.before != none ? records[r.before].path : queue.head;
   queue.current = r.path;
@@ -458,8 +536,10 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
   return taken;
 }
 
-// Keeps count, for each path, of its edges that coincide with edges of other paths: a path with
-// none cannot have a partner, and its search looks nothing up.
+// Keeps count, for each path, of its edges that may coincide with edges of other paths: a path
+// with none cannot have a partner, and its search looks nothing up. An entry under the same hash
+// is counted without loading its points to tell whether it lies on the same edge: those points lie
+// anywhere in memory, and a count too high costs only a search that finds nothing.
 void v3_engine::count_shared(const edge_index::entry& a, const edge_index::entry& b) {
   ++records[a.path].shared;
   ++records[b.path].shared;
@@ -473,16 +553,16 @@ void v3_engine::prefetch_edges(const ps_path& path) const {
 
 void v3_engine::index_edges(ps_path& path, std::uint32_t id) {
   for_each_point_in_batches(path, edges, [this, id](ps_point* point) {
-    edges.insert(point, id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-      count_shared(a, b);
-    });
+    edges.insert_telling_alike(
+        point, id,
+        [this](const edge_index::entry& a, const edge_index::entry& b) { count_shared(a, b); });
   });
 }
 
 void v3_engine::index_edge(ps_point* point) {
-  edges.insert(point, pp_id, [this](const edge_index::entry& a, const edge_index::entry& b) {
-    count_shared(a, b);
-  });
+  edges.insert_telling_alike(
+      point, pp_id,
+      [this](const edge_index::entry& a, const edge_index::entry& b) { count_shared(a, b); });
 }
 
 // Absorbs the partner. A path still no larger than the stratum stays in hand to grow further; a
@@ -490,10 +570,9 @@ void v3_engine::index_edge(ps_point* point) {
 // changes leave the index: on each ring the common edge and the edge before it; the partner's
 // other edges pass to pp where they are, named by their other end if its ring turns round.
 //
-// The shared counts are kept as upper bounds from here on, which is all a search needs: an edge
-// that leaves the index or changes owner leaves the counts alone, the joined path takes the sum
-// of both counts, and only the edges the merge and its clean-up link anew are counted, against the
-// entries they meet.
+// The shared counts stay upper bounds, which is all a search needs: an edge that leaves the index
+// or changes owner leaves the counts alone, the joined path takes the sum of both counts, and only
+// the edges the merge and its clean-up link anew are counted, against the entries they meet.
 void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   ps_path* pp2 = unlink(partner);
   // pp2's cursor starts the common edge. The edge that the merge links to P2 is the one before it,
@@ -581,7 +660,12 @@ void v3_engine::collapse() {
 }  // namespace
 
 void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console) {
-  v3_engine engine(q, m, console);
+  v3_process(q, m, console, large_group_points);
+}
+
+void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console,
+                std::size_t points_loaded_ahead) {
+  v3_engine engine(q, m, console, points_loaded_ahead);
   engine.run();
 }
 

@@ -1,6 +1,7 @@
 // The merge engine: neighbouring polygons of a group merged stratum by stratum.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 
@@ -27,5 +28,11 @@ namespace tilefuse {
 // leaves fewer than 3 points throws fatal_error("... collapsed path!"); the path in hand and the
 // engine's own queue are released first, the chain keeps the rest.
 void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console);
+
+// The same, the rings of the next paths of the stratum being worked loaded ahead of their turn
+// when the group has at least `points_loaded_ahead` points; v3_process does so for groups far
+// larger than the caches. Loading ahead changes nothing but the time taken.
+void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console,
+                std::size_t points_loaded_ahead);
 
 }  // namespace tilefuse

@@ -277,10 +277,17 @@ bool repeats(const token_list& list, token_position& at, token_position from, to
   token t;
   if (from < to && at.offset <= text.size() && length <= text.size() - at.offset &&
       std::memcmp(text.data() + at.offset, text.data() + from.offset, length) == 0) {
+    // The same bytes are the same tokens, unless the copy's last token runs on past them.
     const std::size_t end = at.offset + length;
-    while (at.offset < end && list.next_token(at, t))
-      last_line = t.line_number;
-    return true;
+    token_position here = at;
+    std::int32_t line = last_line;
+    while (here.offset < end && list.next_token(here, t))
+      line = t.line_number;
+    if (here.offset == end) {
+      at = here;
+      last_line = line;
+      return true;
+    }
   }
   token expected;
   token_position here = at;

@@ -40,8 +40,10 @@ TEST(FormPolygon, RepeatsAStretchAsItsTokensDo) {
     if (random() % 2 == 0)
       stretch.append("\n");
     std::string copy = stretch;
-    if (round % 3 == 1)
-      copy.insert(1 + random() % copy.size(), 1, random() % 2 ? ' ' : '\n');
+    if (round % 3 == 1) {
+      const std::size_t place = 1 + random() % copy.size();
+      copy.insert(place, 1, random() % 2 ? ' ' : '\n');
+    }
     if (round % 5 == 2)
       copy[1 + random() % (copy.size() - 1)] = 'x';
     std::string text = "start";
@@ -71,6 +73,41 @@ TEST(FormPolygon, RepeatsAStretchAsItsTokensDo) {
       EXPECT_EQ(found_at.offset, expected_at.offset);
       EXPECT_EQ(found_at.line_number, expected_at.line_number);
       EXPECT_EQ(found_line, expected_line);
+    }
+  }
+}
+
+// A copy whose bytes begin as the stretch's do but whose last token runs on is no repeat; one
+// whose last byte is a token of its own is.
+TEST(FormPolygon, RepeatsNoStretchWhoseLastTokenRunsOnInTheCopy) {
+  struct repeat_case {
+    std::string stretch;
+    std::string copy;
+    bool repeated;
+  };
+  const std::vector<repeat_case> cases = {
+      {" 1", " 1x", false},
+      {" gsave fill", " gsave fillx", false},
+      {" 1 -2.5", " 1 -2.55 fill", false},
+      {" 1 {", " 1 {x", true},
+      {" fill }", " fill }}", true},
+      {" 1 fill", " 1 fill 2", true},
+  };
+  for (const repeat_case& c : cases) {
+    SCOPED_TRACE(c.stretch + " |" + c.copy);
+    token_list list("start" + c.stretch + c.copy);
+    token_position from = list.front();
+    token t;
+    list.next_token(from, t);
+    token_position to = from;
+    while (to.offset < 5 + c.stretch.size() && list.next_token(to, t)) {
+    }
+    ASSERT_EQ(to.offset, 5 + c.stretch.size());
+    token_position at = to;
+    std::int32_t last_line = 0;
+    EXPECT_EQ(repeats(list, at, from, to, last_line), c.repeated);
+    if (c.repeated) {
+      EXPECT_EQ(at.offset, 5 + 2 * c.stretch.size());
     }
   }
 }
