@@ -65,7 +65,12 @@ TEST(TokenCursor, ReadsEveryTokenAsReadTokenDoes) {
                                                 "--1",
                                                 "5-",
                                                 "..",
-                                                "{-7}"};
+                                                "{-7}",
+                                                "/9",  // the bytes either side of the digits
+                                                "9:",
+                                                "\x80",
+                                                "\xb0",
+                                                "\xff"};
   std::int64_t tokens = 0;
   for (int round = 0; round < 10000; ++round) {
     std::string text;
