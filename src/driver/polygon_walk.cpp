@@ -176,10 +176,8 @@ void walk::take_step(token& t, ps_path_queue& group) {
   std::int32_t last_line = after_last_fill.line_number;
   bool broke = false;
   bool at_counted_data = false;
-  // Most files hold no counted data: their tokens are not looked up at all.
-  const bool any_counted_data = !data_.empty();
   while (cursor.next(t)) {
-    at_counted_data = any_counted_data && t.kind == word_token && data_.begins_stretch(t);
+    at_counted_data = t.kind == word_token && data_.begins_stretch(t);
     const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
     broke = step == recognised::breaks;
     if (broke)
