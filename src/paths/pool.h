@@ -49,11 +49,13 @@ inline void unpoison(void* storage, std::size_t size) {
 #endif
 }
 
-// Hands out storage for one T at a time. Storage comes in chunks; a released record goes on a
-// free list and is the next one handed out. Once every record has been released (a group's paths
-// are done with), every chunk but the first goes back to the general heap, so that one large group
-// does not leave its storage behind for the rest of the run, while a run of small groups costs no
-// trip to the heap. Single-threaded. A record on the free list is poisoned.
+// Hands out storage for one T at a time. Storage comes in chunks, whose records are handed out in
+// address order; a released record goes on a free list and is the next one handed out. A chunk's
+// records are touched only as they are handed out, so that a pool that is made but little used
+// (one per group arena) costs no more than its records in use. Once every record has been released
+// (a group's paths are done with), every chunk but the first goes back to the general heap, so that
+// one large group does not leave its storage behind for the rest of the run, while a run of small
+// groups costs no trip to the heap. Single-threaded. A record on the free list is poisoned.
 //
 // With `chunk_records` 0, the first chunk holds 8192 records and every later one fills a 2 MB
 // huge page, on which the system is asked to back it: a large group's records are read all over
@@ -70,12 +72,17 @@ class pool {
       unpoison(c.storage.get(), sizeof(slot) * c.records);
   }
 
+  // A released record first, else the next never-used one of the newest chunk.
   void* allocate() {
-    if (free_ == nullptr)
-      add_chunk();
     slot* s = free_;
+    if (s != nullptr) {
+      free_ = s->next;
+    } else {
+      if (unused_ == unused_end_)
+        add_chunk();
+      s = unused_++;
+    }
     unpoison(s, sizeof(slot));
-    free_ = s->next;
     ++in_use_;
     return s->storage;
   }
@@ -120,14 +127,13 @@ class pool {
     return index == 0 ? 8192 : huge_page / sizeof(slot);
   }
 
-  // Only when no record is live: every free record then lies in these chunks, and the free list
-  // is made of the first one's alone.
+  // Only when no record is live: every record of the first chunk is then as good as never used.
   void keep_first_chunk() noexcept {
     for (chunk& c : chunks_)
       unpoison(c.storage.get(), sizeof(slot) * c.records);
     chunks_.resize(1);
     free_ = nullptr;
-    link(chunks_.front());
+    hand_out(chunks_.front());
   }
 
   void add_chunk() {
@@ -146,20 +152,20 @@ class pool {
       throw std::bad_alloc();
     chunks_.push_back(
         chunk{std::unique_ptr<slot[], release_chunk>(static_cast<slot*>(storage)), records});
-    link(chunks_.back());
+    hand_out(chunks_.back());
   }
 
-  // Puts the chunk's records on the free list so that they are handed out in address order.
-  void link(chunk& c) noexcept {
-    for (std::size_t i = c.records; i-- > 0;) {
-      c.storage[i].next = free_;
-      free_ = &c.storage[i];
-    }
+  // Makes the chunk's records the never-used ones, handed out from its start.
+  void hand_out(chunk& c) noexcept {
+    unused_ = c.storage.get();
+    unused_end_ = unused_ + c.records;
     poison(c.storage.get(), sizeof(slot) * c.records);
   }
 
   std::vector<chunk> chunks_;
   slot* free_ = nullptr;
+  slot* unused_ = nullptr;  // the never-used records of the newest chunk, up to unused_end_
+  slot* unused_end_ = nullptr;
   std::size_t in_use_ = 0;
 };
 
