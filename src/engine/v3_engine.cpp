@@ -33,16 +33,23 @@ struct queue_ends {
   ps_path_queue* queue = nullptr;
   std::uint32_t first = none;
   std::uint32_t last = none;
+  std::uint32_t number = none;  // by which the records name it
 };
+
+// Twice the area of a ring of 32-bit keys takes more than 64 bits only for rings across most of
+// the key range; such an area is kept apart, and the record's own holds this mark.
+constexpr std::int64_t wide_area = INT64_MIN;
 
 // What the engine knows of one path of the group beyond the path itself. The queues are singly
 // linked, so the records mirror each queue as a doubly linked list, through which a path found in
 // the index is unlinked from the middle of its queue. Positions and searches count appends and
 // passes, at most three per path of the group, so 32 bits hold them for any group that fits in
-// memory.
+// memory. A group holds a record per path, so the record is kept small.
 struct path_record {
   ps_path* path = nullptr;
-  queue_ends* ends = nullptr;   // of its queue; null while the path is in hand
+  // Twice the signed area, valid while `side` is known; wide_area when it needs more bits.
+  std::int64_t area = 0;
+  std::uint32_t ends = none;    // the number of its queue's ends; none while the path is in hand
   std::uint32_t before = none;  // the paths before and after it in its queue
   std::uint32_t after = none;
   std::uint32_t position = 0;  // grows with every append, so it orders each queue
@@ -52,8 +59,9 @@ struct path_record {
   std::uint32_t search = 0;         // the last search that took it as a candidate
   std::int32_t n_points = 0;        // the path's, kept here so that a search need not load it
   std::int8_t side = side_unknown;  // sign of its area, once `area` is known
-  __int128 area = 0;                // twice the signed area, valid while `side` is known
 };
+static_assert(sizeof(void*) != 8 || sizeof(path_record) == 48,
+              "a path record should stay at 48 bytes: a group may hold millions of them");
 
 // Groups of at least this many points are far larger than the caches, so their rings are loaded
 // ahead of their turn (see ring_lookahead); a smaller group's rings stay in the caches anyway, and
@@ -133,14 +141,6 @@ struct candidate {
 
 std::int8_t sign_of(__int128 area) {
   return static_cast<std::int8_t>((area > 0) - (area < 0));
-}
-
-// The area is worked out once a ring is first tested and then carried through its merges.
-void know_side(path_record& r) {
-  if (r.side != side_unknown)
-    return;
-  r.area = twice_signed_area(*r.path);
-  r.side = sign_of(r.area);
 }
 
 bool same_point(const ps_point& p, const ps_point& q) {
@@ -223,6 +223,9 @@ class v3_engine {
   bool comes_before(std::uint32_t a, std::uint32_t b) const;
   void gather_candidates();
   bool accepts(const candidate& c, bool& opposite);
+  void know_side(std::uint32_t id);
+  __int128 area_of(std::uint32_t id) const;
+  void set_area(std::uint32_t id, __int128 area);
   std::uint32_t find_partner(bool& opposite);
   void put_away();
   queue_ends& ends_of(ps_path_queue& queue);
@@ -235,7 +238,7 @@ class v3_engine {
   void index_edge(ps_point* point);
   void clean_up_joined_ring();
   void merge_with(std::uint32_t partner, bool opposite);
-  static void join_areas(path_record& joined, const path_record& partner, bool opposite);
+  void join_areas(std::uint32_t partner, bool opposite);
   [[noreturn]] void collapse();
 
   ps_path_queue& q;
@@ -253,8 +256,10 @@ class v3_engine {
   edge_index edges;
   std::vector<path_record, huge_page_allocator<path_record>> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
-  queue_ends* unmatched_ends = nullptr;                       // the unmatched queue's
-  queue_ends* current_ends = nullptr;                         // the ends of the queue worked last
+  std::vector<queue_ends*> ends_by_number;
+  std::unordered_map<std::uint32_t, __int128> wide_areas;  // by record, those marked wide_area
+  queue_ends* unmatched_ends = nullptr;                    // the unmatched queue's
+  queue_ends* current_ends = nullptr;                      // the ends of the queue worked last
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
@@ -351,7 +356,7 @@ bool v3_engine::take_path() {
     records[e.first].before = none;
   else
     e.last = none;
-  r.ends = nullptr;
+  r.ends = none;
   r.after = none;
   grown = false;
   if (loading_ahead) {
@@ -381,7 +386,11 @@ void v3_engine::swap_in_unmatched() {
 // The ends of a queue, which stay where they are for as long as the engine runs.
 queue_ends& v3_engine::ends_of(ps_path_queue& queue) {
   queue_ends& e = ends[&queue];
-  e.queue = &queue;
+  if (e.queue == nullptr) {
+    e.queue = &queue;
+    e.number = static_cast<std::uint32_t>(ends_by_number.size());
+    ends_by_number.push_back(&e);
+  }
   return e;
 }
 
@@ -392,7 +401,7 @@ bool v3_engine::searched(const path_record& r) const {
   const std::int32_t n = r.n_points;
   if (n != stratum_points)
     return n < stratum_points;
-  return r.ends != unmatched_ends || grown;
+  return r.ends != unmatched_ends->number || grown;
 }
 
 // The order in which the walk over the strata meets paths.
@@ -401,8 +410,8 @@ bool v3_engine::comes_before(std::uint32_t a, std::uint32_t b) const {
   const path_record& rb = records[b];
   if (ra.n_points != rb.n_points)
     return ra.n_points < rb.n_points;
-  const bool a_unmatched = ra.ends == unmatched_ends;
-  const bool b_unmatched = rb.ends == unmatched_ends;
+  const bool a_unmatched = ra.ends == unmatched_ends->number;
+  const bool b_unmatched = rb.ends == unmatched_ends->number;
   if (a_unmatched != b_unmatched)
     return b_unmatched;
   return ra.position < rb.position;
@@ -454,8 +463,8 @@ bool v3_engine::accepts(const candidate& c, bool& opposite) {
       start = start->next;
   }
   opposite = !(same_point(*start, p1) && same_point(*start->next, p2));
-  know_side(r);
-  know_side(records[pp_id]);
+  know_side(c.id);
+  know_side(pp_id);
   const std::int8_t sa = records[pp_id].side;
   const std::int8_t sb = opposite ? r.side : static_cast<std::int8_t>(-r.side);
   if (sa != 0 && sb != 0 && sa != sb)
@@ -483,7 +492,7 @@ std::uint32_t v3_engine::find_partner(bool& opposite) {
 // is not moved.
 void v3_engine::link_last(std::uint32_t id, queue_ends& e) {
   path_record& r = records[id];
-  r.ends = &e;
+  r.ends = e.number;
   r.position = next_position++;
   r.before = e.last;
   if (e.last != none)
@@ -514,7 +523,7 @@ void v3_engine::put_away() {
 // Takes the path out of the middle of its queue, through the path before it.
 ps_path* v3_engine::unlink(std::uint32_t id) {
   path_record& r = records[id];
-  queue_ends& e = *r.ends;
+  queue_ends& e = *ends_by_number[r.ends];
   if (loading_ahead && &e == current_ends)
     lookahead.leaves(id, r.before);
   ps_path_queue& queue = *e.queue;
@@ -530,7 +539,7 @@ ps_path* v3_engine::unlink(std::uint32_t id) {
     records[r.after].before = r.before;
   else
     e.last = r.before;
-  r.ends = nullptr;
+  r.ends = none;
   r.before = none;
   r.after = none;
   return taken;
@@ -602,7 +611,7 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
     collapse();
   records[pp_id].n_points = pp->n_points;
   records[pp_id].shared += records[partner].shared;
-  join_areas(records[pp_id], records[partner], opposite);
+  join_areas(partner, opposite);
   ++mergers;
   if (pp->n_points <= stratum_points) {
     grown = true;
@@ -639,13 +648,35 @@ void v3_engine::clean_up_joined_ring() {
 // The joined ring's edges are the two rings' edges but the common one, taken once in each
 // direction, and a dropped superfluous point spans a triangle of no area: so the joined area is
 // the sum of the two, the partner's turned round when its ring was. Exact in 128 bits.
-void v3_engine::join_areas(path_record& joined, const path_record& partner, bool opposite) {
-  if (joined.side == side_unknown || partner.side == side_unknown) {
-    joined.side = side_unknown;
+void v3_engine::join_areas(std::uint32_t partner, bool opposite) {
+  if (records[pp_id].side == side_unknown || records[partner].side == side_unknown) {
+    records[pp_id].side = side_unknown;
     return;
   }
-  joined.area += opposite ? partner.area : -partner.area;
-  joined.side = sign_of(joined.area);
+  const __int128 area = area_of(partner);
+  set_area(pp_id, area_of(pp_id) + (opposite ? area : -area));
+}
+
+// The area is worked out once a ring is first tested and then carried through its merges.
+void v3_engine::know_side(std::uint32_t id) {
+  if (records[id].side == side_unknown)
+    set_area(id, twice_signed_area(*records[id].path));
+}
+
+__int128 v3_engine::area_of(std::uint32_t id) const {
+  const std::int64_t area = records[id].area;
+  return area != wide_area ? area : wide_areas.at(id);
+}
+
+void v3_engine::set_area(std::uint32_t id, __int128 area) {
+  path_record& r = records[id];
+  r.side = sign_of(area);
+  if (area > wide_area && area <= INT64_MAX) {
+    r.area = static_cast<std::int64_t>(area);
+    return;
+  }
+  r.area = wide_area;
+  wide_areas[id] = area;
 }
 
 // The path in hand goes before the stop, the unmatched queue with the engine; the chain keeps

@@ -233,6 +233,17 @@ const engine_case cases[] = {
      0,
      {0, 0, 0},
      1},
+    // Twice the rectangle's area needs more than 64 bits; its side must still be right for it to
+    // take the strips, and after taking the first.
+    {"a rectangle across most of the key range takes two strips",
+     {"-2100000 -2100000 m 0 -2100000 l 0 2100000 l -2100000 2100000 l",
+      "0 -2100000 m 1 -2100000 l 1 2100000 l 0 2100000 l",
+      "1 -2100000 m 2 -2100000 l 2 2100000 l 1 2100000 l"},
+     0,
+     {"2 -2100000, 2 2100000, -2100000 2100000, -2100000 -2100000"},
+     2,
+     {0},
+     2},
     {"two triangles on opposite sides of one base",
      {"0 0 m 4 0 l 2 3 l", "0 0 m 2 -1 l 4 0 l"},
      0,
