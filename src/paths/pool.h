@@ -76,13 +76,14 @@ class pool {
   void* allocate() {
     slot* s = free_;
     if (s != nullptr) {
+      unpoison(s, sizeof(slot));
       free_ = s->next;
     } else {
       if (unused_ == unused_end_)
         add_chunk();
       s = unused_++;
+      unpoison(s, sizeof(slot));
     }
-    unpoison(s, sizeof(slot));
     ++in_use_;
     return s->storage;
   }
