@@ -11,8 +11,10 @@ namespace tilefuse {
 
 // An allocator for tables far larger than any cache that are read at random places: on 4 kB
 // pages nearly every read would also miss the address translation cache, so a large table is
-// aligned to 2 MB and the system is asked to back it by huge pages. Smaller tables come from the
-// general heap as usual.
+// aligned to 2 MB and the system is asked to back it by huge pages. Only the whole huge pages the
+// table fills are asked for: a huge page is taken whole at its first touch, so the table's last
+// part stays on small pages, which cost only what the table uses of them. Smaller tables come from
+// the general heap as usual.
 template <typename T>
 struct huge_page_allocator {
   using value_type = T;
@@ -29,7 +31,8 @@ struct huge_page_allocator {
     void* storage = std::aligned_alloc(huge_page, rounded);
     if (storage == nullptr)
       throw std::bad_alloc();
-    madvise(storage, rounded, MADV_HUGEPAGE);  // only a hint: without it the table still works
+    // only a hint: without it the table still works
+    madvise(storage, bytes / huge_page * huge_page, MADV_HUGEPAGE);
     return static_cast<T*>(storage);
   }
 
