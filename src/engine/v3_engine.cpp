@@ -256,10 +256,10 @@ class v3_engine {
   edge_index edges;
   std::vector<path_record, huge_page_allocator<path_record>> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
-  std::vector<queue_ends*> ends_by_number;
-  std::unordered_map<std::uint32_t, __int128> wide_areas;  // by record, those marked wide_area
-  queue_ends* unmatched_ends = nullptr;                    // the unmatched queue's
-  queue_ends* current_ends = nullptr;                      // the ends of the queue worked last
+  std::vector<queue_ends*> ends_by_number;                    // the same, by number
+  std::unordered_map<std::uint32_t, __int128> wide_areas;     // by record, those marked wide_area
+  queue_ends* unmatched_ends = nullptr;                       // the unmatched queue's
+  queue_ends* current_ends = nullptr;                         // the ends of the queue worked last
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
