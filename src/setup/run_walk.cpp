@@ -43,8 +43,9 @@ class run_walker {
     result_.after_run_end = result_.after_leading_numbers = start;
   }
 
-  // Takes the next token, whose successor is at `after`; false when the walk stops here.
-  bool take(const token& t, token_position after) {
+  // Takes the next token, whose successor is at `after`; false when the walk stops here. Inlined
+  // in every walk loop, which does little else.
+  [[gnu::always_inline]] bool take(const token& t, token_position after) {
     ++examined_;
     if (state_ <= walk_state::lead_numbers)
       result_.after_leading_numbers = after;
@@ -215,17 +216,27 @@ class run_walker {
 
 }  // namespace
 
-run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
-                         const counted_data& data, drawing_token_set& candidate) {
-  run_walker walker(start, min_sep_toks, candidate);
+namespace {
+
+// Walks from `start` while `within` accepts the position of the token after the one taken; false
+// when it does not.
+template <class within_reach>
+bool walk_from(const token_list& list, token_position start, const counted_data& data,
+               run_walker& walker, within_reach within) {
   token_cursor cursor(list, start);
   token t;
   if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
-    while (cursor.next(t) && walker.take(t, cursor.position())) {
+    while (cursor.next(t)) {
+      if (!within(cursor.position()))
+        return false;
+      if (!walker.take(t, cursor.position()))
+        break;
     }
-    return walker.result();
+    return true;
   }
   for (token_position here = start; cursor.next(t); here = cursor.position()) {
+    if (!within(cursor.position()))
+      return false;
     if (data.begins_stretch(t)) {
       walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
       break;
@@ -233,6 +244,25 @@ run_walk_result run_walk(const token_list& list, token_position start, std::int3
     if (!walker.take(t, cursor.position()))
       break;
   }
+  return true;
+}
+
+}  // namespace
+
+run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
+                         const counted_data& data, drawing_token_set& candidate) {
+  run_walker walker(start, min_sep_toks, candidate);
+  walk_from(list, start, data, walker, [](token_position) { return true; });
+  return walker.result();
+}
+
+std::optional<run_walk_result> run_walk_within(const token_list& list, token_position start,
+                                               std::int32_t min_sep_toks, const counted_data& data,
+                                               drawing_token_set& candidate, std::size_t reach) {
+  run_walker walker(start, min_sep_toks, candidate);
+  if (!walk_from(list, start, data, walker,
+                 [reach](token_position after) { return after.offset <= reach; }))
+    return std::nullopt;
   return walker.result();
 }
 
