@@ -43,9 +43,8 @@ class run_walker {
     result_.after_run_end = result_.after_leading_numbers = start;
   }
 
-  // Takes the next token, whose successor is at `after`; false when the walk stops here. Inlined
-  // in every walk loop, which does little else.
-  [[gnu::always_inline]] bool take(const token& t, token_position after) {
+  // Takes the next token, whose successor is at `after`; false when the walk stops here.
+  bool take(const token& t, token_position after) {
     ++examined_;
     if (state_ <= walk_state::lead_numbers)
       result_.after_leading_numbers = after;
@@ -214,20 +213,15 @@ class run_walker {
   run_walk_result result_;
 };
 
-}  // namespace
-
-namespace {
-
-// Walks from `start` while `within` accepts the position of the token after the one taken; false
-// when it does not.
-template <class within_reach>
-bool walk_from(const token_list& list, token_position start, const counted_data& data,
-               run_walker& walker, within_reach within) {
+// Walks from `start` as long as the token after the one taken lies within `reach`; false when it
+// does not.
+bool walk_within(const token_list& list, token_position start, const counted_data& data,
+                 run_walker& walker, std::size_t reach) {
   token_cursor cursor(list, start);
   token t;
   if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
     while (cursor.next(t)) {
-      if (!within(cursor.position()))
+      if (cursor.position().offset > reach)
         return false;
       if (!walker.take(t, cursor.position()))
         break;
@@ -235,7 +229,7 @@ bool walk_from(const token_list& list, token_position start, const counted_data&
     return true;
   }
   for (token_position here = start; cursor.next(t); here = cursor.position()) {
-    if (!within(cursor.position()))
+    if (cursor.position().offset > reach)
       return false;
     if (data.begins_stretch(t)) {
       walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
@@ -252,16 +246,30 @@ bool walk_from(const token_list& list, token_position start, const counted_data&
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
                          const counted_data& data, drawing_token_set& candidate) {
   run_walker walker(start, min_sep_toks, candidate);
-  walk_from(list, start, data, walker, [](token_position) { return true; });
+  token_cursor cursor(list, start);
+  token t;
+  if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
+    while (cursor.next(t) && walker.take(t, cursor.position())) {
+    }
+    return walker.result();
+  }
+  for (token_position here = start; cursor.next(t); here = cursor.position()) {
+    if (data.begins_stretch(t)) {
+      walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
+      break;
+    }
+    if (!walker.take(t, cursor.position()))
+      break;
+  }
   return walker.result();
 }
 
-std::optional<run_walk_result> run_walk_within(const token_list& list, token_position start,
-                                               std::int32_t min_sep_toks, const counted_data& data,
-                                               drawing_token_set& candidate, std::size_t reach) {
+// Inlines the walker's steps, as run_walk's loop has them inlined.
+[[gnu::flatten]] std::optional<run_walk_result> run_walk_within(
+    const token_list& list, token_position start, std::int32_t min_sep_toks,
+    const counted_data& data, drawing_token_set& candidate, std::size_t reach) {
   run_walker walker(start, min_sep_toks, candidate);
-  if (!walk_from(list, start, data, walker,
-                 [reach](token_position after) { return after.offset <= reach; }))
+  if (!walk_within(list, start, data, walker, reach))
     return std::nullopt;
   return walker.result();
 }
