@@ -193,17 +193,27 @@ class walks_ahead {
   // noted walk on.
   void walk(std::size_t k, chunk& c) noexcept {
     const std::string_view text = chain_.list().text();
-    c.line_ends = line_ends_in(text, c.begin, c.end);
     c.start = line_to_start_at(text, chain_.data(), c.begin, c.end);
-    if (c.start == std::string_view::npos)
-      return;
-    c.lines_before_start = line_ends_in(text, c.begin, c.start);
-    try {
-      note_walks(k, c);
-    } catch (...) {
-      c.walks.clear();
-      c.exit.reset();
+    if (c.start != std::string_view::npos) {
+      c.lines_before_start = line_ends_in(text, c.begin, c.start);
+      try {
+        note_walks(k, c);
+      } catch (...) {
+        c.walks.clear();
+        c.exit.reset();
+      }
     }
+    c.line_ends = c.exit ? line_ends_by_exit(text, c) : line_ends_in(text, c.begin, c.end);
+  }
+
+  // The walks counted the lines up to their exit, which lies near the chunk's end: only the
+  // lines between the two are counted again. Were a walk's count of lines to differ, the calling
+  // thread would find no start of its own among the chunks' noted walks, and walk them all.
+  static std::int64_t line_ends_by_exit(std::string_view text, const chunk& c) {
+    const token_position exit = c.exit->from();
+    const std::int64_t to_exit = c.lines_before_start + exit.line_number;
+    return exit.offset >= c.end ? to_exit - line_ends_in(text, c.end, exit.offset)
+                                : to_exit + line_ends_in(text, exit.offset, c.end);
   }
 
   void note_walks(std::size_t k, chunk& c) {
