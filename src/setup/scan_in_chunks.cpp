@@ -301,9 +301,10 @@ void meet_chunk(chunk& c, std::int32_t lines, const scan_chain& chain, scan_stat
 
 }  // namespace
 
+// The calling thread mostly waits for the others, so two threads are no faster than one.
 scan_threads default_scan_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return {std::clamp(cores, 1u, 8u), std::size_t{2} << 20, std::size_t{8} << 20};
+  return {cores <= 2 ? 1 : std::min(cores, 8u), std::size_t{2} << 20, std::size_t{8} << 20};
 }
 
 void scan_in_chunks(const scan_chain& chain, scan_state& s, scan_tallies& tallies,

@@ -13,7 +13,7 @@ struct scan_threads {
   std::size_t least_bytes = 0;  // a shorter text is scanned by the calling thread alone
 };
 
-// A thread for each core, up to a few, on texts of some megabytes.
+// A thread for each core, up to 8, on texts of some megabytes; one thread on one or two cores.
 scan_threads default_scan_threads();
 
 // Makes the same walks as scan_alone from `s` and has the tallies take them in the same order,
