@@ -9,6 +9,7 @@
 #include "param/fatal.h"
 #include "setup/counted_data.h"
 #include "setup/drawing_tokens.h"
+#include "setup/scan_in_chunks.h"
 #include "setup/word_definitions.h"
 #include "tokens/token_list.h"
 
@@ -31,10 +32,12 @@ drawing_tokens drawing_token_scan(const token_list& list, std::int32_t min_sep_t
                                   std::ostream& console);
 
 // The same with the list's counted data and definitions found already, as a run that needs them
-// again later finds them once.
+// again later finds them once. The walks ahead are made on `threads`: the result, the console
+// text and the stops are those of a scan on one thread.
 drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
                                   const word_definitions& definitions, std::int32_t min_sep_toks,
-                                  bool verbose, std::ostream& console);
+                                  bool verbose, std::ostream& console,
+                                  const scan_threads& threads = default_scan_threads());
 
 // What the scan with min_sep_toks 1 writes on the console and returns, or the stop it makes.
 struct one_end_word_scan {
@@ -50,6 +53,7 @@ struct one_end_word_scan {
 drawing_tokens drawing_token_scan(const token_list& list, const counted_data& data,
                                   const word_definitions& definitions, std::int32_t min_sep_toks,
                                   bool verbose, std::ostream& console,
-                                  one_end_word_scan& one_end_word);
+                                  one_end_word_scan& one_end_word,
+                                  const scan_threads& threads = default_scan_threads());
 
 }  // namespace tilefuse

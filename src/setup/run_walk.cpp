@@ -213,6 +213,34 @@ class run_walker {
   run_walk_result result_;
 };
 
+// Walks from `start` as long as the token after the one taken lies within `reach`; false when it
+// does not.
+bool walk_within(const token_list& list, token_position start, const counted_data& data,
+                 run_walker& walker, std::size_t reach) {
+  token_cursor cursor(list, start);
+  token t;
+  if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
+    while (cursor.next(t)) {
+      if (cursor.position().offset > reach)
+        return false;
+      if (!walker.take(t, cursor.position()))
+        break;
+    }
+    return true;
+  }
+  for (token_position here = start; cursor.next(t); here = cursor.position()) {
+    if (cursor.position().offset > reach)
+      return false;
+    if (data.begins_stretch(t)) {
+      walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
+      break;
+    }
+    if (!walker.take(t, cursor.position()))
+      break;
+  }
+  return true;
+}
+
 }  // namespace
 
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
@@ -233,6 +261,16 @@ run_walk_result run_walk(const token_list& list, token_position start, std::int3
     if (!walker.take(t, cursor.position()))
       break;
   }
+  return walker.result();
+}
+
+// Inlines the walker's steps, as run_walk's loop has them inlined.
+[[gnu::flatten]] std::optional<run_walk_result> run_walk_within(
+    const token_list& list, token_position start, std::int32_t min_sep_toks,
+    const counted_data& data, drawing_token_set& candidate, std::size_t reach) {
+  run_walker walker(start, min_sep_toks, candidate);
+  if (!walk_within(list, start, data, walker, reach))
+    return std::nullopt;
   return walker.result();
 }
 

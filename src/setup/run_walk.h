@@ -1,7 +1,9 @@
 // One walk over a run of consecutive polygons, learning the words that draw them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "setup/counted_data.h"
 #include "setup/drawing_token_set.h"
@@ -30,5 +32,11 @@ struct run_walk_result {
 // after_leading_numbers is the position after the stretch, so that no walk starts inside it.
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
                          const counted_data& data, drawing_token_set& candidate);
+
+// The same walk, given up (nullopt) when it would read a token that ends after `reach`, for a
+// walk made ahead of time that is worth little when it runs long.
+std::optional<run_walk_result> run_walk_within(const token_list& list, token_position start,
+                                               std::int32_t min_sep_toks, const counted_data& data,
+                                               drawing_token_set& candidate, std::size_t reach);
 
 }  // namespace tilefuse

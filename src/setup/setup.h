@@ -3,6 +3,9 @@
 //   drawing_tokens (dt, out_dt)                                   setup/drawing_tokens.h
 //   drawing_token_set, display_dts                                setup/drawing_token_set.h
 //   drawing_token_scan                                            setup/drawing_token_scan.h
+//   its walks in order, their tallies, and the walks ahead on     setup/scan_chain.h,
+//   other threads                                                 setup/scan_tally.h,
+//                                                                 setup/scan_in_chunks.h
 //   the walk over one run of polygons that the scan repeats       setup/run_walk.h
 //   the file's own word definitions, and what a word expands to   setup/word_definitions.h,
 //                                                                 setup/word_expansion.h
