@@ -8,6 +8,7 @@
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
+#include "tokens/text_cursor.h"
 #include "tokens/token_cursor.h"
 #include "tokens/tokens.h"
 
@@ -169,9 +170,9 @@ void walk::take_step(token& t, ps_path_queue& group) {
   std::optional<run_queue_builder> run;
   if (builds_every_run_)
     run.emplace(list_, list_.front(), ppq);
-  // The cursor's position is read only where it is used: copying it after every token would
-  // load it back right after the cursor stored it.
-  token_cursor cursor(list_, list_.front());
+  // Most tokens are looked at only for their kind and text: the cursor works out a token's
+  // layout, line and successor only where they are used.
+  text_cursor cursor(list_, list_.front());
   token_position after_last_fill = list_.front();
   std::int32_t last_line = after_last_fill.line_number;
   bool broke = false;
@@ -182,11 +183,13 @@ void walk::take_step(token& t, ps_path_queue& group) {
     broke = step == recognised::breaks;
     if (broke)
       break;
-    if (run)
+    if (run) {
+      cursor.complete(t);
       run->take(t);
+    }
     if (step == recognised::completes_polygon) {
       after_last_fill = cursor.position();
-      last_line = t.line_number;
+      last_line = cursor.line_number();
       if (recogniser.polygons() == 2)
         begin_group_line();
       if (run) {
@@ -204,6 +207,7 @@ void walk::take_step(token& t, ps_path_queue& group) {
     else
       hand_over_unbuilt(after_last_fill, last_line, recogniser.polygons());
   } else if (at_counted_data) {
+    cursor.complete(t);
     copy_counted_data(t);
   } else if (!broke) {  // the list ended inside a run too short to be a group
     copy_front_through(after);
