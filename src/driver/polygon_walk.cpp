@@ -1,7 +1,10 @@
 #include "driver/polygon_walk.h"
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <utility>
+#include <vector>
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
@@ -42,21 +45,18 @@ void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& o
   output(ppq, out_dt, unit);
 }
 
-// Hands `run` the tokens of [from, to) and the ends of their polygons, as the walk would while
-// reading them: `to` ends a polygon, and every token from `from` on is one of a run.
-void read_run_again(const token_list& list, token_position from, token_position to,
-                    const drawing_tokens& dt, run_queue_builder& run) {
-  polygon_recogniser recogniser(dt);
+// Hands `run` the tokens from `from` on and the ends of their polygons, as the walk would while
+// reading them: `ends` are the offsets after the polygons, as the walk found them, in order.
+void read_run_again(const token_list& list, token_position from,
+                    const std::vector<std::size_t>& ends, run_queue_builder& run) {
   token_cursor cursor(list, from);
   token t;
-  while (cursor.next(t)) {
-    const recognised step = recogniser.accept(t);
+  std::size_t polygon = 0;
+  while (polygon < ends.size() && cursor.next(t)) {
     run.take(t);
-    if (step == recognised::completes_polygon) {
-      const token_position after = cursor.position();
-      run.complete_polygon(after);
-      if (after == to)
-        return;
+    if (cursor.position().offset == ends[polygon]) {
+      run.complete_polygon(cursor.position());
+      ++polygon;
     }
   }
 }
@@ -77,10 +77,11 @@ struct unbuilt_group {
   token_position end;
   std::int32_t last_line;
   std::int32_t polygons;
+  std::vector<std::size_t> polygon_ends;
 
   std::int64_t operator()(ps_path_queue& ppq, output_unit& unit, std::ostream& console) const {
     run_queue_builder run(settings.list, first, ppq);
-    read_run_again(settings.list, first, end, settings.dt, run);
+    read_run_again(settings.list, first, polygon_ends, run);
     const group_queue_builder& group = *run.group();
     group.report_end(last_line, console);
     if (group.unusable()) {
@@ -133,6 +134,9 @@ class walk {
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
+  // Where the polygons of the run being read end, while its queue is not built: its worker
+  // reads them again without telling them apart.
+  std::vector<std::size_t> polygon_ends_;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -165,6 +169,7 @@ polygon_counts walk::run() {
 // built is moved into `group`; one whose queue is not is handed over as it stands.
 void walk::take_step(token& t, ps_path_queue& group) {
   polygon_recogniser recogniser(dt_);
+  polygon_ends_.clear();
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
   std::optional<run_queue_builder> run;
@@ -196,7 +201,10 @@ void walk::take_step(token& t, ps_path_queue& group) {
         run->complete_polygon(after_last_fill);
       } else if (after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
         run.emplace(list_, list_.front(), ppq);
-        read_run_again(list_, list_.front(), after_last_fill, dt_, *run);
+        polygon_ends_.push_back(after_last_fill.offset);
+        read_run_again(list_, list_.front(), polygon_ends_, *run);
+      } else {
+        polygon_ends_.push_back(after_last_fill.offset);
       }
     }
   }
@@ -300,8 +308,9 @@ void walk::hand_over_unbuilt(token_position end, std::int32_t last_line, std::in
   const token_position first = list_.front();
   list_.set_front(end);
   ps_path_queue unbuilt;
-  pipeline_.hand_over(unbuilt, {first.offset, end.offset}, true,
-                      unbuilt_group{settings_, first, end, last_line, polygons});
+  pipeline_.hand_over(
+      unbuilt, {first.offset, end.offset}, true,
+      unbuilt_group{settings_, first, end, last_line, polygons, std::move(polygon_ends_)});
 }
 
 }  // namespace
