@@ -24,14 +24,9 @@ struct token_window {
   std::uint64_t after_numbers = 0;
 };
 
-// How the bytes are classified: 32 at a time where the processor can, or 16 (for the tests of
-// both).
-enum class window_reading { widest, in_16s };
-
 // Classifies the window of `text` at `offset`, which is a token's position; false when fewer
 // than 64 bytes are left, when the window holds no token's first byte, or when a line end comes
 // before the first token (a blank line, which the masks do not read).
-bool classify_window(std::string_view text, std::size_t offset, token_window& w,
-                     window_reading reading = window_reading::widest);
+bool classify_window(std::string_view text, std::size_t offset, token_window& w);
 
 }  // namespace tilefuse
