@@ -95,8 +95,8 @@ struct unbuilt_group {
 };
 
 // A token read whole by the cursor that read it: the token cursor reads every token whole.
-void whole(token_cursor&, token&) {}
-void whole(text_cursor& cursor, token& t) {
+void read_whole(token_cursor&, token&) {}
+void read_whole(text_cursor& cursor, token& t) {
   cursor.complete(t);
 }
 std::int32_t line_of(const token_cursor&, const token& t) {
@@ -214,8 +214,8 @@ void walk::take_step(token& t, ps_path_queue& group) {
     text_cursor cursor(list_, list_.front());
     after = read_on(cursor, r, ppq, t);
     if (r.goes_on_whole) {
-      token_cursor whole(list_, after);
-      after = read_on(whole, r, ppq, t);
+      token_cursor on_whole(list_, after);
+      after = read_on(on_whole, r, ppq, t);
     }
   }
   if (r.recogniser.polygons() >= 2) {
@@ -249,11 +249,11 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
     r.broke = step == recognised::breaks;
     if (r.broke) {
       if (r.at_counted_data)
-        whole(cursor, t);
+        read_whole(cursor, t);
       break;
     }
     if (r.run) {
-      whole(cursor, t);
+      read_whole(cursor, t);
       r.run->take(t);
     }
     if (step == recognised::completes_polygon) {
