@@ -37,7 +37,7 @@ int merge_workers() {
   return TILEFUSE_MERGE_WORKERS;
 #else
   const unsigned cores = std::thread::hardware_concurrency();
-  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 8u));
+  return cores <= 1 ? 0 : static_cast<int>(std::min(cores - 1, 12u));
 #endif
 }
 

@@ -44,8 +44,9 @@ using group_arena_in_force = arena_in_force<ps_point, ps_path>;
 using group_work = std::function<std::int64_t(ps_path_queue&, output_unit&, std::ostream&)>;
 
 // The worker threads the program merges groups on: none on a machine of one core (every group
-// is then worked on the walk's thread), otherwise one for every other core, up to 8: a worker
-// reads its group again and merges it, so several are needed to keep up with the walk.
+// is then worked on the walk's thread), otherwise one for every other core, up to 12: a worker
+// reads its group again and merges it, and on figures of many small groups it takes about eleven
+// to keep up with the walk (fewer leave the walk waiting for them; more wait for the walk).
 int merge_workers();
 
 // Groups handed over are worked on by `workers` threads (0: each on the walk's thread at once).

@@ -1,13 +1,18 @@
 #include "driver/polygon_walk.h"
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
+#include "tokens/text_cursor.h"
 #include "tokens/token_cursor.h"
 #include "tokens/tokens.h"
 
@@ -41,21 +46,18 @@ void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& o
   output(ppq, out_dt, unit);
 }
 
-// Hands `run` the tokens of [from, to) and the ends of their polygons, as the walk would while
-// reading them: `to` ends a polygon, and every token from `from` on is one of a run.
-void read_run_again(const token_list& list, token_position from, token_position to,
-                    const drawing_tokens& dt, run_queue_builder& run) {
-  polygon_recogniser recogniser(dt);
+// Hands `run` the tokens from `from` on and the ends of their polygons, as the walk would while
+// reading them: `ends` are the offsets after the polygons, as the walk found them, in order.
+void read_run_again(const token_list& list, token_position from,
+                    const std::vector<std::size_t>& ends, run_queue_builder& run) {
   token_cursor cursor(list, from);
   token t;
-  while (cursor.next(t)) {
-    const recognised step = recogniser.accept(t);
+  std::size_t polygon = 0;
+  while (polygon < ends.size() && cursor.next(t)) {
     run.take(t);
-    if (step == recognised::completes_polygon) {
-      const token_position after = cursor.position();
-      run.complete_polygon(after);
-      if (after == to)
-        return;
+    if (cursor.position().offset == ends[polygon]) {
+      run.complete_polygon(cursor.position());
+      ++polygon;
     }
   }
 }
@@ -76,10 +78,11 @@ struct unbuilt_group {
   token_position end;
   std::int32_t last_line;
   std::int32_t polygons;
+  std::vector<std::size_t> polygon_ends;
 
   std::int64_t operator()(ps_path_queue& ppq, output_unit& unit, std::ostream& console) const {
     run_queue_builder run(settings.list, first, ppq);
-    read_run_again(settings.list, first, end, settings.dt, run);
+    read_run_again(settings.list, first, polygon_ends, run);
     const group_queue_builder& group = *run.group();
     group.report_end(last_line, console);
     if (group.unusable()) {
@@ -90,6 +93,18 @@ struct unbuilt_group {
     return ppq.n_paths;
   }
 };
+
+// A token read whole by the cursor that read it: the token cursor reads every token whole.
+void read_whole(token_cursor&, token&) {}
+void read_whole(text_cursor& cursor, token& t) {
+  cursor.complete(t);
+}
+std::int32_t line_of(const token_cursor&, const token& t) {
+  return t.line_number;
+}
+std::int32_t line_of(text_cursor& cursor, const token&) {
+  return cursor.line_number();
+}
 
 // A run read on this thread, the walk's, once it is long: a large group is merged here, and
 // reading it twice would cost more than it spares.
@@ -110,7 +125,22 @@ class walk {
   polygon_counts run();
 
  private:
+  // What a step has read of the run at the front so far.
+  struct step_reading {
+    step_reading(const drawing_tokens& dt, token_position front)
+        : recogniser(dt), after_last_fill(front), last_line(front.line_number) {}
+    polygon_recogniser recogniser;
+    std::optional<run_queue_builder> run;
+    token_position after_last_fill;
+    std::int32_t last_line;
+    bool broke = false;
+    bool at_counted_data = false;
+    bool goes_on_whole = false;
+  };
+
   void take_step(token& t, ps_path_queue& group);
+  template <class Cursor>
+  token_position read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq, token& t);
   output_unit& unit() { return pipeline_.unit(); }
   std::ostream& console() { return pipeline_.console(); }
   void copy_front_token();
@@ -132,6 +162,9 @@ class walk {
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
+  // Where the polygons of the run being read end, while its queue is not built: its worker
+  // reads them again without telling them apart.
+  std::vector<std::size_t> polygon_ends_;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -162,58 +195,88 @@ polygon_counts walk::run() {
 
 // One run of polygons from the front, or what stands in the way of one. A group whose queue is
 // built is moved into `group`; one whose queue is not is handed over as it stands.
+//
+// Where the walk does not build the run's queue, it looks at most tokens only for their kind and
+// text, and the text cursor works out a token's layout, line and successor only where they are
+// used; once it builds the queue, which takes every token whole, it reads on with the token
+// cursor.
 void walk::take_step(token& t, ps_path_queue& group) {
-  polygon_recogniser recogniser(dt_);
+  polygon_ends_.clear();
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
-  std::optional<run_queue_builder> run;
-  if (builds_every_run_)
-    run.emplace(list_, list_.front(), ppq);
-  // The cursor's position is read only where it is used: copying it after every token would
-  // load it back right after the cursor stored it.
-  token_cursor cursor(list_, list_.front());
-  token_position after_last_fill = list_.front();
-  std::int32_t last_line = after_last_fill.line_number;
-  bool broke = false;
-  bool at_counted_data = false;
-  while (cursor.next(t)) {
-    at_counted_data = t.kind == word_token && data_.begins_stretch(t);
-    const recognised step = at_counted_data ? recognised::breaks : recogniser.accept(t);
-    broke = step == recognised::breaks;
-    if (broke)
-      break;
-    if (run)
-      run->take(t);
-    if (step == recognised::completes_polygon) {
-      after_last_fill = cursor.position();
-      last_line = t.line_number;
-      if (recogniser.polygons() == 2)
-        begin_group_line();
-      if (run) {
-        run->complete_polygon(after_last_fill);
-      } else if (after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
-        run.emplace(list_, list_.front(), ppq);
-        read_run_again(list_, list_.front(), after_last_fill, dt_, *run);
-      }
+  step_reading r(dt_, list_.front());
+  token_position after;
+  if (builds_every_run_) {
+    r.run.emplace(list_, list_.front(), ppq);
+    token_cursor cursor(list_, list_.front());
+    after = read_on(cursor, r, ppq, t);
+  } else {
+    text_cursor cursor(list_, list_.front());
+    after = read_on(cursor, r, ppq, t);
+    if (r.goes_on_whole) {
+      token_cursor on_whole(list_, after);
+      after = read_on(on_whole, r, ppq, t);
     }
   }
-  const token_position after = cursor.position();
-  if (recogniser.polygons() >= 2) {
-    if (run)
-      process_group(after_last_fill, last_line, recogniser.polygons(), ppq, *run->group(), group);
+  if (r.recogniser.polygons() >= 2) {
+    if (r.run)
+      process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, *r.run->group(),
+                    group);
     else
-      hand_over_unbuilt(after_last_fill, last_line, recogniser.polygons());
-  } else if (at_counted_data) {
+      hand_over_unbuilt(r.after_last_fill, r.last_line, r.recogniser.polygons());
+  } else if (r.at_counted_data) {
     copy_counted_data(t);
-  } else if (!broke) {  // the list ended inside a run too short to be a group
+  } else if (!r.broke) {  // the list ended inside a run too short to be a group
     copy_front_through(after);
-  } else if (recogniser.goes_on_as_compound_path(t)) {
+  } else if (r.recogniser.goes_on_as_compound_path(t)) {
     copy_front_through(after_next_text(after, last_end_word(dt_)));
   } else if (is_drawing_word(t, dt_)) {
     copy_front_token();
   } else {
     copy_front_through(after);
   }
+}
+
+// Reads the step's tokens on from `cursor` up to the token that breaks the run, or the end;
+// gives the position after the last token read. A text cursor stops where the walk begins to
+// build the queue, with `goes_on_whole` set.
+template <class Cursor>
+token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq, token& t) {
+  r.goes_on_whole = false;
+  while (cursor.next(t)) {
+    r.at_counted_data = t.kind == word_token && data_.begins_stretch(t);
+    const recognised step = r.at_counted_data ? recognised::breaks : r.recogniser.accept(t);
+    r.broke = step == recognised::breaks;
+    if (r.broke) {
+      if (r.at_counted_data)
+        read_whole(cursor, t);
+      break;
+    }
+    if (r.run) {
+      read_whole(cursor, t);
+      r.run->take(t);
+    }
+    if (step == recognised::completes_polygon) {
+      r.after_last_fill = cursor.position();
+      r.last_line = line_of(cursor, t);
+      if (r.recogniser.polygons() == 2)
+        begin_group_line();
+      if (r.run) {
+        r.run->complete_polygon(r.after_last_fill);
+        continue;
+      }
+      polygon_ends_.push_back(r.after_last_fill.offset);
+      if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
+        r.run.emplace(list_, list_.front(), ppq);
+        read_run_again(list_, list_.front(), polygon_ends_, *r.run);
+        if constexpr (std::is_same_v<Cursor, text_cursor>) {
+          r.goes_on_whole = true;
+          return r.after_last_fill;
+        }
+      }
+    }
+  }
+  return cursor.position();
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on
@@ -296,8 +359,9 @@ void walk::hand_over_unbuilt(token_position end, std::int32_t last_line, std::in
   const token_position first = list_.front();
   list_.set_front(end);
   ps_path_queue unbuilt;
-  pipeline_.hand_over(unbuilt, {first.offset, end.offset}, true,
-                      unbuilt_group{settings_, first, end, last_line, polygons});
+  pipeline_.hand_over(
+      unbuilt, {first.offset, end.offset}, true,
+      unbuilt_group{settings_, first, end, last_line, polygons, std::move(polygon_ends_)});
 }
 
 }  // namespace

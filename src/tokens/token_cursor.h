@@ -6,19 +6,19 @@
 
 #include "tokens/token.h"
 #include "tokens/token_list.h"
+#include "tokens/token_window.h"
 
 namespace tilefuse {
 
 // Reads the tokens of `list` from `at` on exactly as list.next_token does, for a walk that reads
-// many tokens in order. The cursor classifies the 64 bytes from its position at once, as masks
-// of one bit a byte: where tokens begin and end, the line ends and the bytes that make a token no
-// number. A token is then read from the masks alone, with a few bit operations and no
-// load of its bytes; and since the place of the token after it is the next bit of a mask, not a
-// sum over the token before, the tokens of a window are read with no long chain of steps that
-// each waits for the last. A token is read in the window only when the token after it begins in
-// the window too, for only then are its layout and successor known. Whatever the window cannot
-// settle (a blank line at the cursor, a carriage return, the last 64 bytes of the text) is read
-// by read_token itself.
+// many tokens in order. The cursor classifies the 64 bytes from its position at once
+// (tokens/token_window.h), and a token is then read from the masks alone, with a few bit
+// operations and no load of its bytes; and since the place of the token after it is the next bit
+// of a mask, not a sum over the token before, the tokens of a window are read with no long chain
+// of steps that each waits for the last. A token is read in the window only when the token after
+// it begins in the window too, for only then are its layout and successor known. Whatever the
+// window cannot settle (a blank line at the cursor, a carriage return, the last 64 bytes of the
+// text) is read by read_token itself.
 class token_cursor {
  public:
   token_cursor(const token_list& list, token_position at)
@@ -37,8 +37,6 @@ class token_cursor {
   token_position position() const { return at_; }
 
  private:
-  static constexpr std::size_t window_size = 64;
-
   // The masks of the 64 bytes from the cursor on; false (and no window) when fewer are left, or
   // when the cursor stands before a blank line.
   bool load_window();
@@ -53,10 +51,11 @@ class token_cursor {
   // `last_bytes_` their last bytes, in the same order.
   std::uint64_t starts_ = 0;
   std::uint64_t last_bytes_ = 0;
-  std::uint64_t line_ends_ = 0;   // "\n"
-  std::uint64_t braces_ = 0;      // "{" and "}"
-  std::uint64_t points_ = 0;      // "."
-  std::uint64_t not_number_ = 0;  // makes its token no number (a second point is found apart)
+  std::uint64_t line_ends_ = 0;  // "\n"
+  std::uint64_t braces_ = 0;     // "{" and "}"
+  // The byte after the last byte of each number, so that a token is a number when the bit after
+  // its last byte is set (none is set after a brace).
+  std::uint64_t after_numbers_ = 0;
 };
 
 inline bool token_cursor::read_in_window(token& t) {
@@ -68,9 +67,7 @@ inline bool token_cursor::read_in_window(token& t) {
   const std::uint64_t first = starts & ~rest;
   const std::uint64_t last = last_bytes_ & -last_bytes_;
   const std::uint64_t next = rest & -rest;
-  const std::uint64_t text_bits = (last << 1) - first;  // wraps to the top bits when last is 63
-  const std::uint64_t points = points_ & text_bits;
-  const bool number = ((not_number_ & text_bits) | (points & (points - 1))) == 0;
+  const bool number = (after_numbers_ & (last << 1)) != 0;
   const bool brace = (braces_ & first) != 0;
   // Between the text and the next token lie only spaces and line ends. The successor is the
   // text's end, or after line ends the beginning of the next token's line: one past the highest

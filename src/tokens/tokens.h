@@ -6,6 +6,8 @@
 //   token list and positions, tokenize; list_text, the text a list
 //   reads, and giving its memory back behind the readers           tokens/token_list.h
 //   token_cursor (reads a list in order, 64 bytes' delimiters at once) tokens/token_cursor.h
+//   text_cursor (the same for kinds and texts, the rest on demand) tokens/text_cursor.h
+//   token_window (the 64 bytes' masks both cursors read)           tokens/token_window.h
 //   tokenize_file (the whole input, read in large blocks, or a
 //   text held already)                                             tokens/tokenizer.h
 //   purge_comments, purge, destroy; condense_null_tokens is a
@@ -17,8 +19,10 @@
 #include "tokens/cleanup.h"
 #include "tokens/output_unit.h"
 #include "tokens/string_utils.h"
+#include "tokens/text_cursor.h"
 #include "tokens/token.h"
 #include "tokens/token_cursor.h"
 #include "tokens/token_list.h"
 #include "tokens/token_text.h"
+#include "tokens/token_window.h"
 #include "tokens/tokenizer.h"
