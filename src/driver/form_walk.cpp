@@ -12,6 +12,7 @@
 #include "paths/path_output.h"
 #include "paths/postscript_path.h"
 #include "paths/redefining_polygon.h"
+#include "paths/redefining_starts.h"
 #include "paths/restoring_frame_polygon.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/colour_fill_macro.h"
@@ -31,6 +32,7 @@ using form_ref =
 struct words_in_force {
   definitions_in_force* words;
   polygon_surround* surround;
+  bool with_fill_body = true;
 };
 
 // A framed form reads its polygons in the frame found at the start of their run.
@@ -51,8 +53,8 @@ struct polygon_reader {
     return frame && read_form_polygon(list, at, *f, *frame, polygon);
   }
   bool operator()(const redefining_form* f) {
-    return in_force.words &&
-           read_form_polygon(list, at, *f, *in_force.words, polygon, *in_force.surround);
+    return in_force.words && read_form_polygon(list, at, *f, *in_force.words, polygon,
+                                               *in_force.surround, in_force.with_fill_body);
   }
 };
 
@@ -72,13 +74,24 @@ bool may_begin_redefining_polygon(const token_list& list, token_position at) {
   return list.next_token(at, t) && (is_number(t) || t.text.starts_with('/'));
 }
 
+// The same told by `starts`, which the walk asks at each place in order: in a run of numbers
+// only the places that can take the run's numbers.
+bool may_begin_redefining_polygon(const token_list& list, token_position at,
+                                  redefining_starts& starts) {
+  token t;
+  token_position next = at;
+  return list.next_token(next, t) && starts.may_begin(at, t);
+}
+
 // What a look for two polygons of the redefining form reads them into, kept from one look to the
-// next: a walk looks at most tokens.
+// next: a walk looks at most tokens. A look that only asks whether they are there needs no
+// fill_body.
 struct two_polygons {
   form_polygon first;
   form_polygon second;
   polygon_surround surround;
   polygon_surround second_surround;
+  bool with_fill_body = true;
 };
 
 // Two polygons of the redefining form at `at`, read in one trial into `read`; `first_surround`
@@ -90,8 +103,10 @@ bool two_redefining_polygons(const token_list& list, token_position at, form_ref
     return false;
   words.begin_trial();
   const bool found =
-      read_polygon(list, at, form, read.first, nullptr, {&words, &read.surround}) &&
-      read_polygon(list, at, form, read.second, nullptr, {&words, &read.second_surround}) &&
+      read_polygon(list, at, form, read.first, nullptr,
+                   {&words, &read.surround, read.with_fill_body}) &&
+      read_polygon(list, at, form, read.second, nullptr,
+                   {&words, &read.second_surround, read.with_fill_body}) &&
       same_surround(list, read.first, read.surround, read.second, read.second_surround);
   words.end_trial();
   if (found && first_surround)
@@ -780,12 +795,14 @@ std::optional<in_force_fill_word> first_in_force_fill_word(const token_list& lis
   two_polygons read;
   token_position start = list.front();
   token_position words_at = start;
+  redefining_starts starts(list);
   token t;
   while (!list.is_end(start)) {
     while (words_at < start)
       words.run_token(words_at);
     polygon_surround surround;
-    if (words_at == start && two_redefining_polygons(list, start, form, words, read, &surround))
+    if (words_at == start && may_begin_redefining_polygon(list, start, starts) &&
+        two_redefining_polygons(list, start, form, words, read, &surround))
       return in_force_fill_word{surround.fill_word, std::move(surround.fill_body)};
     list.next_token(start, t);
   }
@@ -890,14 +907,17 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   token t;
   definitions_in_force words(list);
   two_polygons read;
+  read.with_fill_body = false;
   token_position words_at = start;
+  redefining_starts starts(list);
   while (!list.is_end(start)) {
     while (forms.redefining && words_at < start)
       words.run_token(words_at);
     for (form_ref form : refs) {
       token_position at = start;
       if (is_redefining(form)) {
-        if (words_at == start && two_redefining_polygons(list, start, form, words, read))
+        if (words_at == start && may_begin_redefining_polygon(list, start, starts) &&
+            two_redefining_polygons(list, start, form, words, read))
           return true;
         continue;
       }

@@ -378,6 +378,38 @@ TEST(PolygonForms, NoneWhenTheFileRedefinesAWordTheOutputNeeds) {
   EXPECT_TRUE(learn_polygon_forms(list).empty());
 }
 
+// A polygon of the redefining form takes only the last of the numbers before its word: a run
+// is found wherever in a run of numbers its first polygon begins, and nowhere else.
+TEST(FormRun, FindsRedefiningPolygonsWhereverTheirNumbersBegin) {
+  struct run_case {
+    std::string name;
+    std::string body;
+    bool found;
+  };
+  const std::string square = "-10 0 0 10 10 0 3 0 0 SP\n";  // 2k+3 = 9 numbers
+  const std::string by_offsets = "0 0 M 10 0 D 0 10 D -10 0 D FO\n";
+  const std::vector<run_case> cases = {
+      {"procedure", square + square, true},
+      {"procedure_after_numbers", "7 " + square + square, true},
+      {"procedure_after_more_numbers", "7 8 9 " + square + square, true},
+      {"moveto", by_offsets + by_offsets, true},
+      {"moveto_after_numbers", "5 6 7 " + by_offsets + by_offsets, true},
+      // The numbers before M could give a procedure its 2k+3 too.
+      {"moveto_after_a_count", "1 1 1 1 1 1 3 " + by_offsets + by_offsets, true},
+      {"moveto_after_a_procedure", square + by_offsets + by_offsets, true},
+      {"one_polygon", "7 8 " + square, false},
+      {"count_too_high", "1 2 -10 0 0 10 10 0 4 0 0 SP\n-10 0 0 10 10 0 4 0 0 SP\n", false},
+  };
+  for (const run_case& c : cases) {
+    token_list list(gmt_words + "{1 0 0 C} FS\n" + c.body);
+    list.condense_null_tokens();
+    polygon_forms forms;
+    forms.redefining = learn_polygon_forms(list).redefining;
+    ASSERT_TRUE(forms.redefining) << c.name;
+    EXPECT_EQ(has_form_run(list, forms), c.found) << c.name;
+  }
+}
+
 TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
   struct count_case {
     std::string body;

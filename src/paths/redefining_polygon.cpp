@@ -128,11 +128,7 @@ bool tail_means_the_same(const token_list& list, const word_value& procedure, to
 // last is the first offset.
 bool read_procedure_points(const std::vector<token>& numbers, form_polygon& polygon) {
   const std::size_t n = numbers.size();
-  std::int64_t k = 0;
-  const std::string_view count = text_of(numbers[n - 3]);
-  auto [end, error] = std::from_chars(count.data(), count.data() + count.size(), k);
-  if (error != std::errc() || end != count.data() + count.size() || k < 2 || k > max_offsets ||
-      n != static_cast<std::size_t>(2 * k + 3))
+  if (procedure_numbers(numbers[n - 3]) != n)
     return false;
   point_sum p;
   start_at(numbers[n - 2], numbers[n - 1], p, polygon);
@@ -144,8 +140,9 @@ bool read_procedure_points(const std::vector<token>& numbers, form_polygon& poly
 // Follows which word after the points fills, and what it does where it stands.
 class fill_word_watch {
  public:
-  fill_word_watch(const token_list& list, definitions_in_force& words, polygon_surround& surround)
-      : list_(list), words_(words), surround_(surround) {}
+  fill_word_watch(const token_list& list, definitions_in_force& words, polygon_surround& surround,
+                  bool with_fill_body)
+      : list_(list), words_(words), surround_(surround), with_fill_body_(with_fill_body) {}
 
   // Runs one word (of the procedure's tail, bound with `bound`, or at the top; a procedure's
   // braces with all they hold) of the part that begins at `part_from`.
@@ -157,7 +154,7 @@ class fill_word_watch {
     token_position next = at;
     list_.next_token(next, t);
     std::optional<std::vector<std::string_view>> body;
-    if (fills_before == 0 && t.kind == word_token)
+    if (with_fill_body_ && fills_before == 0 && t.kind == word_token)
       body = fill_expansion(list_, words_, text_of(t), bound.get(), in_force_outline_operators());
     const bool ran = in_tail ? words_.trial_words_of(at, next, bound) : words_.trial_token(at);
     if (in_tail)
@@ -182,14 +179,24 @@ class fill_word_watch {
   const token_list& list_;
   definitions_in_force& words_;
   polygon_surround& surround_;
+  bool with_fill_body_;
   int fills_ = 0;
 };
 
 }  // namespace
 
+std::optional<std::size_t> procedure_numbers(const token& count) {
+  std::int64_t k = 0;
+  const std::string_view text = text_of(count);
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), k);
+  if (error != std::errc() || end != text.data() + text.size() || k < 2 || k > max_offsets)
+    return std::nullopt;
+  return static_cast<std::size_t>(2 * k + 3);
+}
+
 bool read_form_polygon(const token_list& list, token_position& at, const redefining_form& form,
                        definitions_in_force& words, form_polygon& polygon,
-                       polygon_surround& surround) {
+                       polygon_surround& surround, bool with_fill_body) {
   polygon.coordinates.clear();
   polygon.computed.clear();
   polygon.fits = true;
@@ -198,7 +205,7 @@ bool read_form_polygon(const token_list& list, token_position& at, const redefin
   if (words.lost_track() || !words.path_empty())
     return false;
   words.start_polygon();
-  fill_word_watch watch(list, words, surround);
+  fill_word_watch watch(list, words, surround, with_fill_body);
   token_position here = at;
   token t;
   for (int n = 0;; ++n) {

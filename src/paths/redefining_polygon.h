@@ -2,6 +2,7 @@
 // force where it stands.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,14 @@ struct polygon_surround {
 
 // Reads one polygon at `at` in the trial that `words` holds (its definitions carried on from the
 // polygons read before in it) and moves `at` past it; false when the tokens there are not one.
+// Without `with_fill_body` the surround gets no fill_body, which takes the most time to find.
 bool read_form_polygon(const token_list& list, token_position& at, const redefining_form& form,
                        definitions_in_force& words, form_polygon& polygon,
-                       polygon_surround& surround);
+                       polygon_surround& surround, bool with_fill_body = true);
+
+// The numbers before the procedure that a polygon "a1 ... a2k k x y W" takes, 2k+3, where
+// `count`, the third from the end, is a count of offsets that one may have; none where not.
+std::optional<std::size_t> procedure_numbers(const token& count);
 
 // Whether `b` stands in what stands around `a`: the same statements and end words token for
 // token, the same procedure, the same effect and the same words to write with.
