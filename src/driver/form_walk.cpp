@@ -18,6 +18,7 @@
 #include "setup/colour_fill_macro.h"
 #include "setup/counted_data.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_cursor.h"
 #include "tokens/tokens.h"
 
 namespace tilefuse {
@@ -899,6 +900,36 @@ std::set<std::string, std::less<>> fill_macros_in_use(const token_list& list,
   return keys;
 }
 
+namespace {
+
+// The numbers from `at` on before the first token that is none.
+std::size_t numbers_from(const token_list& list, token_position at) {
+  token_cursor cursor(list, at);
+  std::size_t n = 0;
+  token t;
+  while (cursor.next(t) && is_number(t))
+    ++n;
+  return n;
+}
+
+// How many numbers a polygon of `form` that begins with a number reads before the word after
+// them: the numbers of a run up to a word, so it can begin only that many before the word. A
+// frame begins with the word that saves the graphics state. None where the form tells no count.
+std::optional<std::size_t> numbers_before_word(form_ref form) {
+  if (const procedure_form* const* p = std::get_if<const procedure_form*>(&form))
+    return is_number((*p)->word) ? std::nullopt : std::optional((*p)->procedure.n_operands);
+  if (const closing_moveto_form* const* c = std::get_if<const closing_moveto_form*>(&form))
+    return is_number((*c)->moveto) ? std::nullopt : std::optional<std::size_t>(2);
+  if (const relative_form* const* r = std::get_if<const relative_form*>(&form))
+    return is_number((*r)->moveto) || is_number((*r)->newpath) ? std::nullopt
+                                                               : std::optional<std::size_t>(2);
+  if (is_framed(form))
+    return 0;
+  return std::nullopt;
+}
+
+}  // namespace
+
 bool has_form_run(const token_list& list, const polygon_forms& forms) {
   const std::vector<form_ref> refs = form_refs(forms);
   std::optional<restoring_frame_search> frames = restoring_frames(list, forms);
@@ -910,9 +941,14 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   read.with_fill_body = false;
   token_position words_at = start;
   redefining_starts starts(list);
+  std::size_t numbers_left = 0;  // of the run of numbers from start on
   while (!list.is_end(start)) {
     while (forms.redefining && words_at < start)
       words.run_token(words_at);
+    if (numbers_left > 0)
+      --numbers_left;
+    else if (token_position next = start; list.next_token(next, t) && is_number(t))
+      numbers_left = numbers_from(list, start);
     for (form_ref form : refs) {
       token_position at = start;
       if (is_redefining(form)) {
@@ -921,6 +957,9 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
           return true;
         continue;
       }
+      const std::optional<std::size_t> taken = numbers_before_word(form);
+      if (numbers_left > 0 && taken && *taken != numbers_left)
+        continue;
       std::optional<polygon_frame> frame = frame_at(list, start, form, frames);
       const polygon_frame* f = frame ? &*frame : nullptr;
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))

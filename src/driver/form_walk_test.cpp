@@ -410,6 +410,33 @@ TEST(FormRun, FindsRedefiningPolygonsWhereverTheirNumbersBegin) {
   }
 }
 
+// The other forms' polygons read a given count of numbers before their word too.
+TEST(FormRun, FindsPolygonsOfTheOtherFormsAfterNumbersOfSomethingElse) {
+  struct run_case {
+    std::string name;
+    std::string text;
+    bool found;
+  };
+  const std::string relative = "0.1 0 m 0.2 0 l 0 0.3 l -0.2 0 l cp p2\n";
+  const std::string closing = "0 0 m 10 0 l 10 10 l 0 10 l h 0 0 m f\n";
+  const std::vector<run_case> cases = {
+      {"procedure", cairo_words + "7 0 0 1 1 re f 1 0 1 1 re f\n", true},
+      {"procedure_after_more_numbers", cairo_words + "7 8 9 0 0 1 1 re f 1 0 1 1 re f\n", true},
+      {"procedure_alone", cairo_words + "7 8 9 0 0 1 1 re f\n", false},
+      {"closing_moveto", cairo_words + "5 6 " + closing + closing, true},
+      {"relative", relative_words + "5 6 7 " + relative + relative, true},
+      {"frames", frame_words + "5 " + framed_square(), true},
+  };
+  for (const run_case& c : cases) {
+    token_list list(c.text);
+    list.condense_null_tokens();
+    polygon_forms forms = learn_polygon_forms(list);
+    forms.redefining.reset();
+    ASSERT_FALSE(forms.empty()) << c.name;
+    EXPECT_EQ(has_form_run(list, forms), c.found) << c.name;
+  }
+}
+
 TEST(FormWalk, CountsThePolygonsOfItsGroupsAsReadAndAsWritten) {
   struct count_case {
     std::string body;
