@@ -945,14 +945,16 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
   while (!list.is_end(start)) {
     while (forms.redefining && words_at < start)
       words.run_token(words_at);
+    token_position next = start;
+    const bool has_token = list.next_token(next, t);
     if (numbers_left > 0)
       --numbers_left;
-    else if (token_position next = start; list.next_token(next, t) && is_number(t))
+    else if (has_token && is_number(t))
       numbers_left = numbers_from(list, start);
     for (form_ref form : refs) {
       token_position at = start;
       if (is_redefining(form)) {
-        if (words_at == start && may_begin_redefining_polygon(list, start, starts) &&
+        if (words_at == start && has_token && starts.may_begin(start, t) &&
             two_redefining_polygons(list, start, form, words, read))
           return true;
         continue;
@@ -965,7 +967,10 @@ bool has_form_run(const token_list& list, const polygon_forms& forms) {
       if (read_polygon(list, at, form, polygon, f) && read_polygon(list, at, form, polygon, f))
         return true;
     }
-    list.next_token(start, t);
+    if (has_token)
+      start = next;
+    else
+      list.next_token(start, t);
   }
   return false;
 }
