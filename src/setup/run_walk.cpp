@@ -1,5 +1,8 @@
 #include "setup/run_walk.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "tokens/token_cursor.h"
 
 namespace tilefuse {
@@ -213,13 +216,21 @@ class run_walker {
   run_walk_result result_;
 };
 
-// Walks from `start` as long as the token after the one taken lies within `reach`; false when it
-// does not.
-bool walk_within(const token_list& list, token_position start, const counted_data& data,
-                 run_walker& walker, std::size_t reach) {
+// Walks from `start`; with `bounded`, only as long as the token after the one taken lies within
+// `reach`, and false when it does not. Inlined in both callers, so that the unbounded walk, the
+// scan's inner loop, has no test of the reach at all.
+template <bool bounded>
+[[gnu::always_inline]] inline bool walk_from(const token_list& list, token_position start,
+                                             const counted_data& data, run_walker& walker,
+                                             std::size_t reach) {
   token_cursor cursor(list, start);
   token t;
   if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
+    if constexpr (!bounded) {
+      while (cursor.next(t) && walker.take(t, cursor.position())) {
+      }
+      return true;
+    }
     while (cursor.next(t)) {
       if (cursor.position().offset > reach)
         return false;
@@ -229,7 +240,7 @@ bool walk_within(const token_list& list, token_position start, const counted_dat
     return true;
   }
   for (token_position here = start; cursor.next(t); here = cursor.position()) {
-    if (cursor.position().offset > reach)
+    if (bounded && cursor.position().offset > reach)
       return false;
     if (data.begins_stretch(t)) {
       walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
@@ -246,21 +257,7 @@ bool walk_within(const token_list& list, token_position start, const counted_dat
 run_walk_result run_walk(const token_list& list, token_position start, std::int32_t min_sep_toks,
                          const counted_data& data, drawing_token_set& candidate) {
   run_walker walker(start, min_sep_toks, candidate);
-  token_cursor cursor(list, start);
-  token t;
-  if (data.empty()) {  // the common case, kept as tight as the scan's inner loop can be
-    while (cursor.next(t) && walker.take(t, cursor.position())) {
-    }
-    return walker.result();
-  }
-  for (token_position here = start; cursor.next(t); here = cursor.position()) {
-    if (data.begins_stretch(t)) {
-      walker.stop_before_counted_data(here == start ? data.after_stretch(t) : here);
-      break;
-    }
-    if (!walker.take(t, cursor.position()))
-      break;
-  }
+  walk_from<false>(list, start, data, walker, SIZE_MAX);
   return walker.result();
 }
 
@@ -269,7 +266,7 @@ run_walk_result run_walk(const token_list& list, token_position start, std::int3
     const token_list& list, token_position start, std::int32_t min_sep_toks,
     const counted_data& data, drawing_token_set& candidate, std::size_t reach) {
   run_walker walker(start, min_sep_toks, candidate);
-  if (!walk_within(list, start, data, walker, reach))
+  if (!walk_from<true>(list, start, data, walker, reach))
     return std::nullopt;
   return walker.result();
 }
