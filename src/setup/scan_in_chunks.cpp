@@ -64,47 +64,6 @@ void shift(noted_walk& w, std::int32_t lines) {
     shift(t, lines);
 }
 
-// Whether a line that begins at `at` holds a token: a blank line is never where a start is, as
-// a condensed list reads it with the token before it.
-bool holds_token(std::string_view text, std::size_t at, std::size_t& token_at) {
-  while (at < text.size() && text[at] == ' ')
-    ++at;
-  token_at = at;
-  if (at == text.size() || text[at] == '\n')
-    return false;
-  return !(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
-}
-
-// The first line from `at` on, before `limit`, that begins where a walk of the scan can start:
-// one that holds a token outside counted data; npos when there is none.
-std::size_t line_to_start_at(std::string_view text, const counted_data& data, std::size_t at,
-                             std::size_t limit) {
-  while (at < limit) {
-    if (at > 0 && text[at - 1] != '\n') {
-      const std::size_t line_end = text.substr(0, limit).find('\n', at);
-      if (line_end == std::string_view::npos)
-        return std::string_view::npos;
-      at = line_end + 1;
-      continue;
-    }
-    std::size_t token_at = at;
-    if (!holds_token(text, at, token_at)) {
-      at = token_at + 1;
-      continue;
-    }
-    const std::size_t after_data = data.end_of_stretch_holding(token_at);
-    if (after_data == std::string_view::npos)
-      return at < limit ? at : std::string_view::npos;
-    at = after_data;
-  }
-  return std::string_view::npos;
-}
-
-std::int64_t line_ends_in(std::string_view text, std::size_t from, std::size_t to) {
-  return std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
-                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n');
-}
-
 // The other threads, each walking the next chunk not taken yet, at most `window` chunks ahead of
 // the one the calling thread is on, which waits for a chunk before it uses it.
 class walks_ahead {
@@ -300,6 +259,49 @@ void meet_chunk(chunk& c, std::int32_t lines, const scan_chain& chain, scan_stat
 }
 
 }  // namespace
+
+namespace {
+
+// Whether a line that begins at `at` holds a token: a blank line is never where a start is, as
+// a condensed list reads it with the token before it.
+bool holds_token(std::string_view text, std::size_t at, std::size_t& token_at) {
+  while (at < text.size() && text[at] == ' ')
+    ++at;
+  token_at = at;
+  if (at == text.size() || text[at] == '\n')
+    return false;
+  return !(text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n');
+}
+
+}  // namespace
+
+std::size_t line_to_start_at(std::string_view text, const counted_data& data, std::size_t at,
+                             std::size_t limit) {
+  while (at < limit) {
+    if (at > 0 && text[at - 1] != '\n') {
+      const std::size_t line_end = text.substr(0, limit).find('\n', at);
+      if (line_end == std::string_view::npos)
+        return std::string_view::npos;
+      at = line_end + 1;
+      continue;
+    }
+    std::size_t token_at = at;
+    if (!holds_token(text, at, token_at)) {
+      at = token_at + 1;
+      continue;
+    }
+    const std::size_t after_data = data.end_of_stretch_holding(token_at);
+    if (after_data == std::string_view::npos)
+      return at < limit ? at : std::string_view::npos;
+    at = after_data;
+  }
+  return std::string_view::npos;
+}
+
+std::int64_t line_ends_in(std::string_view text, std::size_t from, std::size_t to) {
+  return std::count(text.begin() + static_cast<std::ptrdiff_t>(from),
+                    text.begin() + static_cast<std::ptrdiff_t>(to), '\n');
+}
 
 // The calling thread mostly waits for the others, so two threads are no faster than one.
 scan_threads default_scan_threads() {

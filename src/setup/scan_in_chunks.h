@@ -2,10 +2,20 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 #include "setup/scan_chain.h"
 
 namespace tilefuse {
+
+// The first line from `at` on, before `limit`, that begins where a walk over the list can start:
+// one that holds a token outside counted data; npos when there is none.
+std::size_t line_to_start_at(std::string_view text, const counted_data& data, std::size_t at,
+                             std::size_t limit);
+
+// The line ends ("\n") in [from, to).
+std::int64_t line_ends_in(std::string_view text, std::size_t from, std::size_t to);
 
 struct scan_threads {
   unsigned threads = 1;         // the calling thread included
