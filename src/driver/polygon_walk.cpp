@@ -9,6 +9,7 @@
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
+#include "driver/walk_in_chunks.h"
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
 #include "setup/counted_data.h"
@@ -18,20 +19,6 @@
 
 namespace tilefuse {
 namespace {
-
-const token& last_end_word(const drawing_tokens& dt) {
-  return dt.further_end_words.empty() ? dt.end : dt.further_end_words.back();
-}
-
-bool is_drawing_word(const token& t, const drawing_tokens& dt) {
-  if (tok_eq_tok(t, dt.moveto) || tok_eq_tok(t, dt.lineto) || tok_eq_tok(t, dt.end))
-    return true;
-  for (const token& word : dt.further_end_words) {
-    if (tok_eq_tok(t, word))
-      return true;
-  }
-  return false;
-}
 
 // Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
 // the strata back, ordered by point count; then writes the paths after one space.
@@ -106,20 +93,17 @@ std::int32_t line_of(text_cursor& cursor, const token&) {
   return cursor.line_number();
 }
 
-// A run read on this thread, the walk's, once it is long: a large group is merged here, and
-// reading it twice would cost more than it spares.
-constexpr std::size_t run_read_here_bytes = std::size_t{2} << 20;
-
 class walk {
  public:
   walk(token_list& list, const counted_data& data, const group_settings& settings,
-       group_pipeline& pipeline, group_watch* watch)
+       group_pipeline& pipeline, group_watch* watch, walk_ahead* ahead)
       : list_(list),
         data_(data),
         dt_(settings.dt),
         settings_(settings),
         pipeline_(pipeline),
         watch_(watch),
+        ahead_(ahead),
         builds_every_run_(pipeline.workers() < 2 || watch != nullptr) {}
 
   polygon_counts run();
@@ -139,6 +123,7 @@ class walk {
   };
 
   void take_step(token& t, ps_path_queue& group);
+  void take_read_ahead(walk_step& step);
   template <class Cursor>
   token_position read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq, token& t);
   output_unit& unit() { return pipeline_.unit(); }
@@ -146,7 +131,6 @@ class walk {
   void copy_front_token();
   void copy_front_through(token_position end);
   void copy_counted_data(const token& first);
-  token_position after_next_text(token_position at, const token& word) const;
   void begin_group_line();
   void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
                      ps_path_queue& ppq, const group_queue_builder& builder, ps_path_queue& group);
@@ -158,6 +142,7 @@ class walk {
   const group_settings& settings_;
   group_pipeline& pipeline_;
   group_watch* watch_;
+  walk_ahead* ahead_;  // null where the steps are not read ahead
   // Whether each run's queue is built as the walk reads it; otherwise a group's queue is built
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
@@ -201,6 +186,10 @@ polygon_counts walk::run() {
 // used; once it builds the queue, which takes every token whole, it reads on with the token
 // cursor.
 void walk::take_step(token& t, ps_path_queue& group) {
+  if (ahead_ != nullptr) {
+    if (walk_step* step = ahead_->step_at(list_.front()))
+      return take_read_ahead(*step);
+  }
   polygon_ends_.clear();
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
@@ -229,7 +218,7 @@ void walk::take_step(token& t, ps_path_queue& group) {
   } else if (!r.broke) {  // the list ended inside a run too short to be a group
     copy_front_through(after);
   } else if (r.recogniser.goes_on_as_compound_path(t)) {
-    copy_front_through(after_next_text(after, last_end_word(dt_)));
+    copy_front_through(after_next_text(list_, data_, after, last_end_word(dt_)));
   } else if (is_drawing_word(t, dt_)) {
     copy_front_token();
   } else {
@@ -308,17 +297,14 @@ void walk::copy_front_through(token_position end) {
   list_.set_front(end);
 }
 
-// The position after the next token from `at` on whose text is that of `word`, or the end; or
-// the position of counted data met first.
-token_position walk::after_next_text(token_position at, const token& word) const {
-  token t;
-  for (token_position here = at; list_.next_token(at, t); here = at) {
-    if (data_.begins_stretch(t))
-      return here;
-    if (same_text(t, word))
-      break;
-  }
-  return at;
+// A step read ahead does what the step read here would: its group's line begins before the
+// group is handed over, as it would with the group's second polygon.
+void walk::take_read_ahead(walk_step& step) {
+  if (step.what == walk_step::outcome::copies)
+    return copy_front_through(step.end);
+  polygon_ends_ = std::move(step.polygon_ends);
+  begin_group_line();
+  hand_over_unbuilt(step.end, step.last_line, step.polygons);
 }
 
 // Only the front moves on, so every token passed since the front is looked at again.
@@ -376,11 +362,22 @@ polygon_counts walk_token_list(token_list& list, const drawing_tokens& dt,
 polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
                                const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
                                std::ostream& console, group_watch* watch, int workers) {
+  return walk_token_list(list, data, dt, out_dt, m, unit, console, watch, workers,
+                         default_walk_threads());
+}
+
+// Steps are read ahead only where the walk hands its groups over unbuilt.
+polygon_counts walk_token_list(token_list& list, const counted_data& data, const drawing_tokens& dt,
+                               const drawing_tokens& out_dt, std::int32_t m, output_unit& unit,
+                               std::ostream& console, group_watch* watch, int workers,
+                               const walk_threads& threads) {
   const group_settings settings{list, dt, out_dt, m};  // outlives the workers
   group_pipeline pipeline(unit, console, watch, workers);
   pipeline.read_again_from(list);
+  const bool reads_ahead = pipeline.workers() >= 2 && watch == nullptr;
+  walk_ahead ahead(list, data, dt, reads_ahead ? threads : walk_threads{});
   try {
-    return walk(list, data, settings, pipeline, watch).run();
+    return walk(list, data, settings, pipeline, watch, reads_ahead ? &ahead : nullptr).run();
   } catch (...) {
     pipeline.finish();  // the groups before the stop are written out; an earlier stop wins
     throw;

@@ -1,0 +1,378 @@
+#include "driver/walk_in_chunks.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <string_view>
+#include <system_error>
+#include <thread>
+
+#include "driver/polygon_recogniser.h"
+#include "driver/stop_signals.h"
+#include "setup/scan_in_chunks.h"
+#include "tokens/text_cursor.h"
+
+namespace tilefuse {
+
+const token& last_end_word(const drawing_tokens& dt) {
+  return dt.further_end_words.empty() ? dt.end : dt.further_end_words.back();
+}
+
+bool is_drawing_word(const token& t, const drawing_tokens& dt) {
+  if (tok_eq_tok(t, dt.moveto) || tok_eq_tok(t, dt.lineto) || tok_eq_tok(t, dt.end))
+    return true;
+  for (const token& word : dt.further_end_words) {
+    if (tok_eq_tok(t, word))
+      return true;
+  }
+  return false;
+}
+
+namespace {
+
+// As after_next_text, given up (nullopt) past `reach`.
+std::optional<token_position> after_next_text_within(const token_list& list,
+                                                     const counted_data& data, token_position at,
+                                                     const token& word, std::size_t reach) {
+  token t;
+  for (token_position here = at; list.next_token(at, t); here = at) {
+    if (data.begins_stretch(t))
+      return here;
+    if (same_text(t, word))
+      break;
+    if (at.offset > reach)
+      return std::nullopt;
+  }
+  return at;
+}
+
+}  // namespace
+
+token_position after_next_text(const token_list& list, const counted_data& data, token_position at,
+                               const token& word) {
+  return *after_next_text_within(list, data, at, word, SIZE_MAX);
+}
+
+namespace {
+
+// The copies of consecutive steps are noted as one, as long as they begin this close to the
+// first: the walk finds a step of its own among the noted ones at least this often.
+constexpr std::size_t mark_gap = std::size_t{16} << 10;
+
+// What the walk's step from `step.start` does, as the walk's thread reads it
+// (driver/polygon_walk.cpp): a run of two polygons or more is a group, and whatever else breaks the
+// run is copied up to where the walk goes on. Given up (false) when it reads past `reach`.
+bool read_step(const token_list& list, const counted_data& data, const drawing_tokens& dt,
+               std::size_t reach, walk_step& step) {
+  const token_position front = step.start;
+  text_cursor cursor(list, front);
+  polygon_recogniser recogniser(dt);
+  bool broke = false;
+  bool at_counted_data = false;
+  bool long_run = false;
+  token t;
+  while (cursor.next(t)) {
+    at_counted_data = t.kind == word_token && data.begins_stretch(t);
+    const recognised r = at_counted_data ? recognised::breaks : recogniser.accept(t);
+    broke = r == recognised::breaks;
+    if (broke)
+      break;
+    if (r == recognised::completes_polygon) {
+      step.end = cursor.position();
+      if (step.end.offset > reach)
+        return false;
+      step.last_line = cursor.line_number();
+      step.polygon_ends.push_back(step.end.offset);
+      long_run = long_run || step.end.offset - front.offset >= run_read_here_bytes;
+    }
+  }
+  step.polygons = recogniser.polygons();
+  if (step.polygons >= 2) {
+    step.what = long_run ? walk_step::outcome::walked_here : walk_step::outcome::groups;
+    return true;
+  }
+  step.polygon_ends.clear();
+  step.what = walk_step::outcome::copies;
+  step.end = cursor.position();
+  if (at_counted_data) {
+    cursor.complete(t);
+    step.what = walk_step::outcome::walked_here;
+    step.end = data.after_stretch(t);
+  } else if (!broke) {
+    // the list ended inside a run too short to be a group
+  } else if (recogniser.goes_on_as_compound_path(t)) {
+    const std::optional<token_position> end =
+        after_next_text_within(list, data, step.end, last_end_word(dt), reach);
+    if (!end)
+      return false;
+    step.end = *end;
+  } else if (is_drawing_word(t, dt)) {
+    step.end = front;
+    list.next_token(step.end, t);
+  }
+  return step.end.offset > front.offset && (at_counted_data || step.end.offset <= reach);
+}
+
+void shift(token_position& at, std::int64_t lines) {
+  at.line_number += static_cast<std::int32_t>(lines);
+}
+
+// A stretch of the text that one thread reads ahead: from the first line in it where a step can
+// start, as long as the steps start in it. Line numbers in its steps count that line as 0.
+struct walk_chunk {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t start = std::string_view::npos;  // npos: no line in it to start at
+  std::int64_t lines_before_start = 0;         // "\n" in [begin, start)
+  std::int64_t line_ends = 0;                  // "\n" in [begin, end)
+  std::vector<walk_step> steps;
+  bool done = false;
+};
+
+}  // namespace
+
+// The other threads, each reading the next chunk not taken yet, at most `window` chunks ahead of
+// the one the walk is on, which waits for a chunk before it uses it.
+class walk_ahead_threads {
+ public:
+  walk_ahead_threads(const token_list& list, const counted_data& data, const drawing_tokens& dt,
+                     const walk_threads& threads)
+      : list_(list),
+        data_(data),
+        dt_(dt),
+        from_(list.front().offset),
+        size_(threads.chunk_bytes),
+        reach_(threads.chunk_bytes),
+        most_steps_(threads.chunk_bytes / 64 + 16),
+        window_(threads.threads + 3),
+        waits_for_every_chunk_(threads.waits_for_every_chunk) {
+    const std::size_t text_size = list.text().size();
+    chunks_.resize((text_size - from_ + size_ - 1) / size_);
+    for (std::size_t k = 0; k < chunks_.size(); ++k) {
+      chunks_[k].begin = from_ + k * size_;
+      chunks_[k].end = std::min(text_size, chunks_[k].begin + size_);
+    }
+    lines_ = list.front().line_number + line_ends_in(list.text(), from_, chunks_[0].end);
+    // A reader that begins again gives back the text the one before it left: before the other
+    // threads read it.
+    list.passed(from_);
+    // Where no thread can be had (a limit on the address space), the walk needs none. The
+    // threads begin with the stop signals held back, so that the handler runs on the walk's.
+    try {
+      const stop_signals_held held;
+      threads_.reserve(threads.threads - 1);
+      for (unsigned i = 1; i < threads.threads; ++i)
+        threads_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+
+  ~walk_ahead_threads() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    needed_from_.store(chunks_.size(), std::memory_order_relaxed);
+    room_.notify_all();
+    for (std::thread& t : threads_)
+      t.join();
+  }
+
+  walk_ahead_threads(const walk_ahead_threads&) = delete;
+  walk_ahead_threads& operator=(const walk_ahead_threads&) = delete;
+
+  bool has_threads() const { return !threads_.empty(); }
+  walk_step* step_at(token_position front);
+
+ private:
+  void meet_chunks_up_to(std::size_t offset);
+  bool wait_for(std::size_t k);
+  void release(std::size_t k);
+  void serve();
+  void read_chunk(std::size_t k, walk_chunk& c) noexcept;
+  void note_steps(std::size_t k, walk_chunk& c);
+
+  const token_list& list_;
+  const counted_data& data_;
+  const drawing_tokens& dt_;
+  const std::size_t from_;
+  const std::size_t size_;
+  const std::size_t reach_;       // how far past its chunk a step is followed
+  const std::size_t most_steps_;  // noted in a chunk, which bounds the memory they take
+  const std::size_t window_;
+  const bool waits_for_every_chunk_;
+  std::vector<walk_chunk> chunks_;
+
+  // The walk's thread's: the chunk whose steps it takes, the line its start is on, and the
+  // step it looks at next; the next chunk to meet, and the line it begins on.
+  std::size_t current_ = SIZE_MAX;
+  std::int64_t current_lines_ = 0;
+  std::size_t p_ = 0;
+  std::size_t k_ = 1;  // chunk 0 is the walk's
+  std::int64_t lines_ = 0;
+
+  std::mutex mutex_;
+  std::condition_variable room_;  // the window moved, or the threads stop
+  std::condition_variable done_;  // a chunk's steps are read
+  std::size_t next_ = 1;
+  std::size_t used_ = 1;
+  bool stopping_ = false;
+  std::atomic<std::size_t> needed_from_{1};
+  std::vector<std::thread> threads_;
+};
+
+// Every chunk that begins at `offset` or before is waited for in turn; the last is the one whose
+// steps are taken from then on.
+void walk_ahead_threads::meet_chunks_up_to(std::size_t offset) {
+  if (k_ == chunks_.size() || offset < chunks_[k_].begin)
+    return;
+  needed_from_.store(std::min(chunks_.size() - 1, (offset - from_) / size_),
+                     std::memory_order_relaxed);
+  for (; k_ < chunks_.size() && chunks_[k_].begin <= offset; ++k_) {
+    if (current_ != SIZE_MAX)
+      release(current_);
+    walk_chunk& c = chunks_[k_];
+    if (!wait_for(k_))
+      c.line_ends = line_ends_in(list_.text(), c.begin, c.end);
+    current_ = k_;
+    current_lines_ = lines_ + c.lines_before_start;
+    lines_ += c.line_ends;
+    p_ = 0;
+  }
+}
+
+walk_step* walk_ahead_threads::step_at(token_position front) {
+  meet_chunks_up_to(front.offset);
+  if (current_ == SIZE_MAX)
+    return nullptr;
+  std::vector<walk_step>& steps = chunks_[current_].steps;
+  while (p_ < steps.size() && steps[p_].start.offset < front.offset)
+    ++p_;
+  if (p_ == steps.size())
+    return nullptr;
+  walk_step& step = steps[p_];
+  if (step.start.offset != front.offset ||
+      step.start.line_number + current_lines_ != front.line_number)
+    return nullptr;
+  ++p_;
+  if (step.what == walk_step::outcome::walked_here)
+    return nullptr;
+  shift(step.start, current_lines_);
+  shift(step.end, current_lines_);
+  step.last_line += static_cast<std::int32_t>(current_lines_);
+  return &step;
+}
+
+// Chunk k (k >= 1), once its steps are read, the walk's from then on. One that no thread has
+// begun is left to the walk, which reads it itself: false.
+bool walk_ahead_threads::wait_for(std::size_t k) {
+  std::unique_lock lock(mutex_);
+  if (next_ == k && !waits_for_every_chunk_) {
+    ++next_;
+    return false;
+  }
+  done_.wait(lock, [&] { return chunks_[k].done; });
+  return true;
+}
+
+// The walk is done with chunk k: its memory goes, and the window moves on.
+void walk_ahead_threads::release(std::size_t k) {
+  std::vector<walk_step>().swap(chunks_[k].steps);
+  {
+    std::lock_guard lock(mutex_);
+    used_ = k + 1;
+  }
+  room_.notify_all();
+}
+
+void walk_ahead_threads::serve() {
+  for (;;) {
+    std::size_t k = 0;
+    {
+      std::unique_lock lock(mutex_);
+      room_.wait(lock,
+                 [&] { return stopping_ || next_ == chunks_.size() || next_ < used_ + window_; });
+      if (stopping_ || next_ == chunks_.size())
+        return;
+      k = next_++;
+    }
+    read_chunk(k, chunks_[k]);
+    {
+      std::lock_guard lock(mutex_);
+      chunks_[k].done = true;
+    }
+    done_.notify_all();
+  }
+}
+
+// A read that fails, or one that stops early, leaves the walk to take its steps from the last
+// noted one on itself.
+void walk_ahead_threads::read_chunk(std::size_t k, walk_chunk& c) noexcept {
+  const std::string_view text = list_.text();
+  c.start = line_to_start_at(text, data_, c.begin, c.end);
+  if (c.start != std::string_view::npos) {
+    c.lines_before_start = line_ends_in(text, c.begin, c.start);
+    try {
+      note_steps(k, c);
+    } catch (...) {
+      c.steps.clear();
+    }
+  }
+  c.line_ends = line_ends_in(text, c.begin, c.end);
+}
+
+void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
+  token_position front{c.start, 0};
+  walk_step step;
+  while (front.offset < c.end && !list_.is_end(front)) {
+    if (k < needed_from_.load(std::memory_order_relaxed) || c.steps.size() >= most_steps_)
+      return;
+    step.start = front;
+    step.polygon_ends.clear();
+    if (!read_step(list_, data_, dt_, c.end + reach_, step))
+      return;
+    front = step.end;
+    walk_step* last = c.steps.empty() ? nullptr : &c.steps.back();
+    if (step.what == walk_step::outcome::copies && last != nullptr &&
+        last->what == walk_step::outcome::copies &&
+        step.start.offset - last->start.offset < mark_gap) {
+      last->end = step.end;
+      continue;
+    }
+    c.steps.push_back(std::move(step));
+    step = walk_step{};
+  }
+}
+
+// The walk's thread takes the steps read ahead, and reads itself only where they do not meet
+// its own: about one chunk in two on its own would keep it as busy as before.
+walk_threads default_walk_threads() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return {cores < 6 ? 1u : 3u, std::size_t{2} << 20, std::size_t{8} << 20};
+}
+
+walk_ahead::walk_ahead(const token_list& list, const counted_data& data, const drawing_tokens& dt,
+                       const walk_threads& threads)
+    : taken_(threads.taken) {
+  const std::size_t left = list.text().size() - list.front().offset;
+  if (threads.threads <= 1 || threads.chunk_bytes == 0 || left < threads.least_bytes ||
+      left <= threads.chunk_bytes)
+    return;
+  threads_ = std::make_unique<walk_ahead_threads>(list, data, dt, threads);
+  if (!threads_->has_threads())
+    threads_.reset();
+}
+
+walk_ahead::~walk_ahead() = default;
+
+walk_step* walk_ahead::step_at(token_position front) {
+  walk_step* step = threads_ ? threads_->step_at(front) : nullptr;
+  if (step != nullptr && taken_ != nullptr)
+    ++*taken_;
+  return step;
+}
+
+}  // namespace tilefuse
