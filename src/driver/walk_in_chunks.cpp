@@ -61,9 +61,28 @@ namespace {
 // first: the walk finds a step of its own among the noted ones at least this often.
 constexpr std::size_t mark_gap = std::size_t{16} << 10;
 
-// What the walk's step from `step.start` does, as the walk's thread reads it
-// (driver/polygon_walk.cpp): a run of two polygons or more is a group, and whatever else breaks the
-// run is copied up to where the walk goes on. Given up (false) when it reads past `reach`.
+// Where a step that found no group goes on: after the token that broke the run, or further (see
+// walk::take_step in driver/polygon_walk.cpp); nullopt past `reach`.
+std::optional<token_position> end_of_copy(const token_list& list, const counted_data& data,
+                                          const drawing_tokens& dt,
+                                          const polygon_recogniser& recogniser, bool broke,
+                                          const token& t, token_position front,
+                                          token_position after, std::size_t reach) {
+  if (!broke)  // the list ended inside a run too short to be a group
+    return after;
+  if (recogniser.goes_on_as_compound_path(t))
+    return after_next_text_within(list, data, after, last_end_word(dt), reach);
+  if (is_drawing_word(t, dt)) {
+    token first;
+    list.next_token(front, first);
+    return front;
+  }
+  return after;
+}
+
+// What the walk's step from `step.start` does, as the walk's thread reads it: a run of two
+// polygons or more is a group, and whatever else breaks the run is copied up to where the walk
+// goes on. Given up (false) when it reads past `reach`.
 bool read_step(const token_list& list, const counted_data& data, const drawing_tokens& dt,
                std::size_t reach, walk_step& step) {
   const token_position front = step.start;
@@ -94,25 +113,19 @@ bool read_step(const token_list& list, const counted_data& data, const drawing_t
     return true;
   }
   step.polygon_ends.clear();
-  step.what = walk_step::outcome::copies;
-  step.end = cursor.position();
-  if (at_counted_data) {
+  if (at_counted_data) {  // copied byte for byte, however long
     cursor.complete(t);
     step.what = walk_step::outcome::walked_here;
     step.end = data.after_stretch(t);
-  } else if (!broke) {
-    // the list ended inside a run too short to be a group
-  } else if (recogniser.goes_on_as_compound_path(t)) {
-    const std::optional<token_position> end =
-        after_next_text_within(list, data, step.end, last_end_word(dt), reach);
-    if (!end)
-      return false;
-    step.end = *end;
-  } else if (is_drawing_word(t, dt)) {
-    step.end = front;
-    list.next_token(step.end, t);
+    return true;
   }
-  return step.end.offset > front.offset && (at_counted_data || step.end.offset <= reach);
+  step.what = walk_step::outcome::copies;
+  const std::optional<token_position> end =
+      end_of_copy(list, data, dt, recogniser, broke, t, front, cursor.position(), reach);
+  if (!end || end->offset > reach || end->offset <= front.offset)
+    return false;
+  step.end = *end;
+  return true;
 }
 
 void shift(token_position& at, std::int64_t lines) {
@@ -361,7 +374,12 @@ walk_ahead::walk_ahead(const token_list& list, const counted_data& data, const d
   if (threads.threads <= 1 || threads.chunk_bytes == 0 || left < threads.least_bytes ||
       left <= threads.chunk_bytes)
     return;
-  threads_ = std::make_unique<walk_ahead_threads>(list, data, dt, threads);
+  // Short of memory for the chunks, the walk reads every step itself.
+  try {
+    threads_ = std::make_unique<walk_ahead_threads>(list, data, dt, threads);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   if (!threads_->has_threads())
     threads_.reset();
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "param/fatal.h"
 #include "paths/ps_path.h"
@@ -165,7 +166,7 @@ TEST(WalkInChunks, SameAsOneThreadOnALargeFigure) {
       for (int i = 0; i < 300000; ++i)
         text += "0 0 1 rg\n";
     }
-    if (g == 2000) {
+    if (g == 2900) {
       for (int i = 0; i < 70000; ++i) {
         const std::string x = std::to_string(2 * i);
         const std::string x1 = std::to_string(2 * i + 1);
@@ -180,12 +181,15 @@ TEST(WalkInChunks, SameAsOneThreadOnALargeFigure) {
   const std::size_t points_before = ps_point::in_use();
   const walk_result expected = walk_with(text, true, dt, {1, 0, 0});
   EXPECT_EQ(expected.counts.before, polygons);
-  for (const std::size_t chunk_bytes : {std::size_t{4096}, std::size_t{1} << 20}) {
+  // Chunks of 3 MB follow a step past the long run, which they leave to the walk's thread.
+  const std::pair<std::size_t, std::size_t> cases[] = {
+      {4096, 4000}, {std::size_t{1} << 20, 4000}, {std::size_t{3} << 20, 400}};
+  for (const auto& [chunk_bytes, least_taken] : cases) {
     SCOPED_TRACE(chunk_bytes);
     std::size_t taken = 0;
     EXPECT_EQ(walk_with(text, true, dt, {4, chunk_bytes, 0, &taken, true}), expected);
-    // Nearly every group and copy between them is taken as read ahead.
-    EXPECT_GT(taken, 4000u) << taken;
+    // Most groups and copies between them are taken as read ahead.
+    EXPECT_GT(taken, least_taken) << taken;
   }
   EXPECT_EQ(ps_path::in_use(), paths_before);
   EXPECT_EQ(ps_point::in_use(), points_before);
