@@ -90,7 +90,6 @@ bool read_step(const token_list& list, const counted_data& data, const drawing_t
   polygon_recogniser recogniser(dt);
   bool broke = false;
   bool at_counted_data = false;
-  bool long_run = false;
   token t;
   while (cursor.next(t)) {
     at_counted_data = t.kind == word_token && data.begins_stretch(t);
@@ -104,12 +103,17 @@ bool read_step(const token_list& list, const counted_data& data, const drawing_t
         return false;
       step.last_line = cursor.line_number();
       step.polygon_ends.push_back(step.end.offset);
-      long_run = long_run || step.end.offset - front.offset >= run_read_here_bytes;
+      if (step.end.offset - front.offset >= run_read_here_bytes && recogniser.polygons() >= 2) {
+        // The walk's thread reads a long run whole itself: the chunk's steps end at its start.
+        step.what = walk_step::outcome::walked_here;
+        step.end = front;
+        return true;
+      }
     }
   }
   step.polygons = recogniser.polygons();
   if (step.polygons >= 2) {
-    step.what = long_run ? walk_step::outcome::walked_here : walk_step::outcome::groups;
+    step.what = walk_step::outcome::groups;
     return true;
   }
   step.polygon_ends.clear();
@@ -347,6 +351,10 @@ void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
     step.polygon_ends.clear();
     if (!read_step(list_, data_, dt_, c.end + reach_, step))
       return;
+    if (step.end.offset <= step.start.offset) {  // a long run
+      c.steps.push_back(std::move(step));
+      return;
+    }
     front = step.end;
     walk_step* last = c.steps.empty() ? nullptr : &c.steps.back();
     if (step.what == walk_step::outcome::copies && last != nullptr &&
