@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -368,8 +369,8 @@ void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
   }
 }
 
-// The walk's thread takes the steps read ahead, and reads itself only where they do not meet
-// its own: about one chunk in two on its own would keep it as busy as before.
+// Two threads read ahead: on figures of many groups they read faster than the merge workers
+// merge, and more would take cores from those.
 walk_threads default_walk_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
   return {cores < 6 ? 1u : 3u, std::size_t{2} << 20, std::size_t{8} << 20};
