@@ -150,8 +150,8 @@ void run_queue_builder::read_in_windows(token_position& at, std::span<const std:
       const unsigned e = static_cast<unsigned>(__builtin_ctzll(last)) + 1;
       const unsigned successor = 64 - static_cast<unsigned>(__builtin_clzll(gap | last));
       if (reader_)
-        reader_->take(text.substr(window + s, e - s), (w.after_numbers & (last << 1)) != 0,
-                      at.line_number);
+        reader_->take(std::string_view(text.data() + window + s, e - s),
+                      (w.after_numbers & (last << 1)) != 0, at.line_number);
       at.offset = window + successor;
       at.line_number += line_ends;
       starts = rest;
