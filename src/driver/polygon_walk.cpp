@@ -35,18 +35,11 @@ void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& o
 
 // Hands `run` the tokens from `from` on and the ends of their polygons, as the walk would while
 // reading them: `ends` are the offsets after the polygons, as the walk found them, in order.
+// `run` reads them from `list`, the list it was made for.
 void read_run_again(const token_list& list, token_position from,
                     const std::vector<std::size_t>& ends, run_queue_builder& run) {
-  token_cursor cursor(list, from);
-  token t;
-  std::size_t polygon = 0;
-  while (polygon < ends.size() && cursor.next(t)) {
-    run.take(t);
-    if (cursor.position().offset == ends[polygon]) {
-      run.complete_polygon(cursor.position());
-      ++polygon;
-    }
-  }
+  (void)list;
+  run.read_again(from, ends);
 }
 
 // The settings every group is merged and written with.

@@ -24,27 +24,28 @@ path_reader::path_reader(ps_path& path, const char* text_end) : path_(path), tex
   path.next = nullptr;
 }
 
-// On an unusable coordinate the points read so far are released.
-void path_reader::take_pair(const token& x_token, const token& y_token) {
+// On an unusable coordinate the points read so far are released. The x is a number: only a
+// number begins a pair.
+void path_reader::add_point(std::string_view y_text, bool y_number, std::int32_t y_line_number) {
   if (unusable_)
     return;
   std::int32_t x = 0;
   std::int32_t y = 0;
-  coordinate_text x_text;
-  coordinate_text y_text;
-  const bool x_usable = read(x_token, x, x_text);
-  if (!x_usable || !read(y_token, y, y_text)) {
+  coordinate_text x_coordinate_text;
+  coordinate_text y_coordinate_text;
+  const bool x_usable = read(x_text_, true, x, x_coordinate_text);
+  if (!x_usable || !read(y_text, y_number, y, y_coordinate_text)) {
     close_ring();
     destroy(path_);
-    const token& bad = x_usable ? y_token : x_token;
-    unusable_ = unusable_coordinate{bad.text, bad.line_number};
+    unusable_ = x_usable ? unusable_coordinate{y_text, y_line_number}
+                         : unusable_coordinate{x_text_, x_line_number_};
     return;
   }
   ps_point* point = new ps_point;
   point->x = x;
   point->y = y;
-  point->x_text = x_text;
-  point->y_text = y_text;
+  point->x_text = x_coordinate_text;
+  point->y_text = y_coordinate_text;
   if (first_ == nullptr) {
     path_.x_min = path_.x_max = point->x;
     path_.y_min = path_.y_max = point->y;
@@ -60,10 +61,11 @@ void path_reader::take_pair(const token& x_token, const token& y_token) {
   ++path_.n_points;
 }
 
-bool path_reader::read(const token& t, std::int32_t& key, coordinate_text& text) const {
-  if (text_end_ != nullptr && is_number(t))
-    return read_number_coordinate(t.text, text_end_, key, text);
-  return read_coordinate(t.text, key, text);
+bool path_reader::read(std::string_view t, bool number, std::int32_t& key,
+                       coordinate_text& text) const {
+  if (text_end_ != nullptr && number)
+    return read_number_coordinate(t, text_end_, key, text);
+  return read_coordinate(t, key, text);
 }
 
 std::optional<unusable_coordinate> path_reader::finish() {
@@ -93,7 +95,8 @@ std::optional<unusable_coordinate> tokens_to_ps_path(const token_list& list, tok
       continue;
     if (!list.next_token(at, y_token))
       break;  // a lone x at the very end of the list makes no point
-    reader.take_pair(x_token, y_token);
+    reader.take(x_token);
+    reader.take(y_token);
   }
   return reader.finish();
 }

@@ -47,17 +47,20 @@ class path_reader {
 
   // The next token: a number begins a pair, the token after it is the pair's y. Inline, since
   // the walk hands over every token of a group.
-  void take(const token& t) {
+  void take(const token& t) { take(t.text, is_number(t), t.line_number); }
+  // The same from the token's text, kind and line, which are all a path is read from. The x
+  // waits in fields of its own, not in a token, and the y goes on in registers: a token or pair
+  // just written piece by piece and then read whole would wait for the pieces, which stalls.
+  void take(std::string_view text, bool number, std::int32_t line_number) {
     if (has_x_) {
       has_x_ = false;
-      take_pair(x_token_, t);
-    } else if (is_number(t)) {
-      x_token_ = t;
+      add_point(text, number, line_number);
+    } else if (number) {
+      x_text_ = text;
+      x_line_number_ = line_number;
       has_x_ = true;
     }
   }
-  // Adds the pair's point; after the first unusable coordinate, nothing.
-  void take_pair(const token& x_token, const token& y_token);
 
   // Closes the ring, `current` on the last point, and gives the first unusable coordinate, when
   // there was one (the path is then empty). A number left without its y makes no point.
@@ -66,13 +69,17 @@ class path_reader {
  private:
   void close_ring();
 
-  bool read(const token& t, std::int32_t& key, coordinate_text& text) const;
+  // Adds the point of the waiting x and this y; after the first unusable coordinate, nothing.
+  void add_point(std::string_view y_text, bool y_number, std::int32_t y_line_number);
+  bool read(std::string_view t, bool number, std::int32_t& key, coordinate_text& text) const;
 
   ps_path& path_;
   const char* text_end_;
   ps_point* first_ = nullptr;
   ps_point* last_ = nullptr;
-  token x_token_;  // a pair's x waiting for its y, when has_x_
+  // A pair's x waiting for its y, when has_x_: its text and line.
+  std::string_view x_text_;
+  std::int32_t x_line_number_ = -1;
   bool has_x_ = false;
   std::optional<unusable_coordinate> unusable_;
 };

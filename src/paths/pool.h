@@ -55,7 +55,10 @@ inline void unpoison(void* storage, std::size_t size) {
 // (one per group arena) costs no more than its records in use. Once every record has been released
 // (a group's paths are done with), every chunk but the first goes back to the general heap, so that
 // one large group does not leave its storage behind for the rest of the run, while a run of small
-// groups costs no trip to the heap. Single-threaded. A record on the free list is poisoned.
+// groups costs no trip to the heap; and the first chunk's records are handed out from its start
+// again, in address order, where the free list would hand them out in the order they were
+// released, each allocation waiting on the load of a link from a line long out of the cache.
+// Single-threaded. A record on the free list is poisoned.
 //
 // With `chunk_records` 0, the first chunk holds 8192 records and every later one fills a 2 MB
 // huge page, on which the system is asked to back it: a large group's records are read all over
@@ -95,7 +98,7 @@ class pool {
     s->next = free_;
     free_ = s;
     poison(s, sizeof(slot));
-    if (--in_use_ == 0 && chunks_.size() > 1)
+    if (--in_use_ == 0)
       keep_first_chunk();
   }
 

@@ -63,6 +63,27 @@ TEST(Pool, GivesAllButItsFirstChunkBackOnceEveryRecordIsReleased) {
   EXPECT_EQ(records.chunks(), 1u);
 }
 
+// A pool that never grew past its first chunk starts that chunk again in address order, not in
+// the order its records were released.
+TEST(Pool, HandsOutItsRecordsInAddressOrderAgainOnceEveryRecordIsReleased) {
+  pool<record, 8> records;
+  std::vector<void*> taken;
+  for (int i = 0; i < 5; ++i)
+    taken.push_back(records.allocate());
+  for (std::size_t i : {3u, 0u, 4u, 1u, 2u})
+    records.release(taken[i]);
+  EXPECT_EQ(records.chunks(), 1u);
+  for (void* expected : taken)
+    EXPECT_EQ(records.allocate(), expected);
+  // With one record still live the free list holds, last released first.
+  records.release(taken[1]);
+  records.release(taken[3]);
+  EXPECT_EQ(records.allocate(), taken[3]);
+  EXPECT_EQ(records.allocate(), taken[1]);
+  for (void* p : taken)
+    records.release(p);
+}
+
 // The default chunks: a small first one, then chunks of a huge page each, given back like any.
 TEST(Pool, DefaultChunksGrowToHugePagesAndGoBackOnceEveryRecordIsReleased) {
   pool<record> records;

@@ -7,6 +7,7 @@
 #include "param/param.h"
 #include "paths/superfluous_points.h"
 #include "tokens/string_utils.h"
+#include "tokens/token_window.h"
 
 namespace tilefuse {
 
@@ -97,6 +98,74 @@ void run_queue_builder::end_path() {
   ps_path* path = path_;
   path_ = nullptr;
   group_->add_read_path(path, bad);
+}
+
+void run_queue_builder::read_again(token_position from, std::span<const std::size_t> ends) {
+  token_position at = from;
+  std::size_t polygon = 0;
+  token t;
+  for (;;) {
+    read_in_windows(at, ends, polygon);
+    if (polygon == ends.size() || !list_.next_token(at, t))
+      return;
+    // A token no window settles, read as the token cursor reads it.
+    take(t);
+    if (at.offset == ends[polygon]) {
+      complete_polygon(at);
+      if (++polygon == ends.size())
+        return;
+    }
+  }
+}
+
+// The token cursor's reading of its window (tokens/token_cursor.h), cut down to what a path is
+// read from: a token's text, whether it is a number, and its line; and its successor, to know
+// where polygons end and where the next window begins. The state stays in registers, which the
+// cursor, handing out whole tokens, cannot offer. Reads on from `at` until every polygon from
+// `polygon` on is complete, or until a window cannot settle the next token, with `at` on it.
+void run_queue_builder::read_in_windows(token_position& at, std::span<const std::size_t> ends,
+                                        std::size_t& polygon) {
+  const std::string_view text = list_.text();
+  const bool condensed = list_.condensed();
+  for (;;) {
+    token_window w;
+    if (polygon == ends.size() || !classify_window(text, at.offset, w))
+      return;
+    const std::size_t window = at.offset;
+    std::uint64_t starts = w.starts;
+    std::uint64_t last_bytes = w.last_bytes;
+    bool read_any = false;
+    for (std::uint64_t rest = starts & (starts - 1); rest != 0; rest = starts & (starts - 1)) {
+      const std::uint64_t first = starts & ~rest;
+      const std::uint64_t last = last_bytes & -last_bytes;
+      const std::uint64_t next = rest & -rest;
+      const std::uint64_t gap = w.line_ends & (next - (last << 1));
+      std::int32_t line_ends = gap != 0 ? 1 : 0;
+      if ((gap & (gap - 1)) != 0) {
+        if (!condensed)
+          return;  // the blank lines are tokens of their own
+        line_ends = __builtin_popcountll(gap);
+      }
+      const unsigned s = static_cast<unsigned>(__builtin_ctzll(first));
+      const unsigned e = static_cast<unsigned>(__builtin_ctzll(last)) + 1;
+      const unsigned successor = 64 - static_cast<unsigned>(__builtin_clzll(gap | last));
+      if (reader_)
+        reader_->take(std::string_view(text.data() + window + s, e - s),
+                      (w.after_numbers & (last << 1)) != 0, at.line_number);
+      at.offset = window + successor;
+      at.line_number += line_ends;
+      starts = rest;
+      last_bytes &= last_bytes - 1;
+      read_any = true;
+      if (at.offset == ends[polygon]) {
+        complete_polygon(at);
+        if (++polygon == ends.size())
+          return;
+      }
+    }
+    if (!read_any)
+      return;
+  }
 }
 
 std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& list,

@@ -1,9 +1,11 @@
 // Building the queue of a polygon group from the group's tokens.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 
 #include "paths/path_from_tokens.h"
 #include "queues/ps_path_queue.h"
@@ -60,12 +62,19 @@ class run_queue_builder {
   // The polygon whose last token was the one taken last is complete; `after` is its successor.
   void complete_polygon(token_position after);
 
+  // Takes the tokens from `from` on and completes a polygon at each of `ends`, the offsets after
+  // the polygons in order, as take() and complete_polygon() would while a walk read them: for a
+  // reader that reads the run again and knows where its polygons end. Like such a walk, it
+  // completes no more polygons once an end is never reached.
+  void read_again(token_position from, std::span<const std::size_t> ends);
+
   // Set once the run has two polygons: the group's queue so far.
   const group_queue_builder* group() const { return group_ ? &*group_ : nullptr; }
 
  private:
   void start_path();
   void end_path();
+  void read_in_windows(token_position& at, std::span<const std::size_t> ends, std::size_t& polygon);
 
   const token_list& list_;
   const token_position run_start_;

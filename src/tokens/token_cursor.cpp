@@ -16,4 +16,10 @@ bool token_cursor::load_window() {
   return true;
 }
 
+bool token_cursor::next_beyond_window(token& t) {
+  if (load_window() && read_in_window(t))
+    return true;
+  return read_token(text_, condensed_, at_, t);
+}
+
 }  // namespace tilefuse

@@ -25,12 +25,17 @@ class token_cursor {
       : text_(list.text()), condensed_(list.condensed()), at_(at) {}
 
   // Reads the token at the cursor into `t` and moves on to its successor; false at the end.
+  // Only a token read in the window is written to `t` directly: the others are read into a
+  // token of their own and copied, so that `t` never goes to a call and a caller's token can
+  // stay in registers, with the fields it does not use never written.
   bool next(token& t) {
     if (read_in_window(t))
       return true;
-    if (load_window() && read_in_window(t))
-      return true;
-    return read_token(text_, condensed_, at_, t);
+    token beyond;
+    if (!next_beyond_window(beyond))
+      return false;
+    t = beyond;
+    return true;
   }
 
   // The position of the token that next() reads next.
@@ -41,6 +46,8 @@ class token_cursor {
   // when the cursor stands before a blank line.
   bool load_window();
   bool read_in_window(token& t);
+  // The next token once the window holds none: read in a new window, or by read_token.
+  bool next_beyond_window(token& t);
 
   std::string_view text_;
   bool condensed_;
