@@ -1,5 +1,8 @@
 #include "driver/group_pipeline.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -22,10 +25,19 @@ constexpr std::size_t pending_per_worker = 2;
 constexpr std::size_t pending_bytes_limit = std::size_t{16} << 20;
 // The walk's text kept behind pending groups at most.
 constexpr std::size_t kept_text_limit = std::size_t{4} << 20;
-// Groups left waiting for a busy worker to come back for them rather than waking a worker. Every
-// wake costs the walk: the woken worker often takes the walk's own core for a while. A busy
-// worker ends its group soon and takes the next without a wake.
-constexpr std::size_t left_for_busy_workers = 2;
+// Groups left waiting for a busy worker to come back for them rather than waking a worker (as
+// many at most as there are busy workers). Every wake costs the walk: the woken worker often
+// takes the walk's own core for a while. A busy worker ends its group soon and takes the next
+// without a wake.
+constexpr std::size_t left_for_busy_workers = 4;
+
+// A worker is woken while the walk runs, and on a busy machine often onto the walk's core: as a
+// batch thread it waits for its turn there instead of taking the core from the walk, which the
+// whole run waits for. Where the system refuses, the worker runs as it is.
+void yield_to_the_walk_when_woken() noexcept {
+  const sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+}
 
 // Empties `queue` into a new record, which takes over its list.
 ps_path_queue take_list(ps_path_queue& queue) {
@@ -203,6 +215,7 @@ std::size_t group_pipeline::send_wakes(std::size_t wanted) {
 // A worker goes from one group to the next as long as groups wait, and sleeps until it is woken
 // only once none does.
 void group_pipeline::serve() {
+  yield_to_the_walk_when_woken();
   std::unique_lock lock(mutex_);
   while (!stopping_) {
     if (waiting_.empty()) {
