@@ -255,7 +255,8 @@ void group_pipeline::work_on(slot& s) {
   }
 }
 
-// Every waiting group is given a worker first: the walk waits now, and a wake costs it nothing.
+// Every waiting group is given a worker first, a new one where none sleeps: the walk waits now,
+// and a wake costs it nothing.
 void group_pipeline::wait_for_front() {
   std::size_t wanted = 0;
   {
@@ -264,7 +265,8 @@ void group_pipeline::wait_for_front() {
       return;
     wanted = workers_wanted(0);
   }
-  send_wakes(wanted);
+  if (send_wakes(wanted) < wanted && threads_.size() < static_cast<std::size_t>(workers_))
+    add_worker();
   std::unique_lock lock(mutex_);
   work_done_.wait(lock, [this] { return pending_.front()->done; });
 }
