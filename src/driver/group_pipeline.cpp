@@ -1,5 +1,8 @@
 #include "driver/group_pipeline.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 
@@ -15,13 +18,27 @@ namespace {
 // the console's progress to be wanted as it comes, and its records and written text are not
 // held twice over.
 constexpr std::int64_t large_group_points = std::int64_t{1} << 17;
-// Pending groups at most: two for each worker, so that none waits while the walk reads (one
-// each leaves them waiting; four holds more memory and is no faster).
-constexpr std::size_t pending_per_worker = 2;
+// Pending groups at most: three for each worker, so that none waits while the walk reads and the
+// walk seldom waits for the group in front, which may wait for a busy worker (one each leaves
+// the workers waiting; with two the walk waits for the front group tens of times a run).
+constexpr std::size_t pending_per_worker = 3;
 // Text of the pending groups at most (their records are held until they are done).
 constexpr std::size_t pending_bytes_limit = std::size_t{16} << 20;
 // The walk's text kept behind pending groups at most.
 constexpr std::size_t kept_text_limit = std::size_t{4} << 20;
+// Groups left waiting for a busy worker to come back for them rather than waking a worker (as
+// many at most as there are busy workers). Every wake costs the walk: the woken worker often
+// takes the walk's own core for a while. A busy worker ends its group soon and takes the next
+// without a wake.
+constexpr std::size_t left_for_busy_workers = 4;
+
+// A worker is woken while the walk runs, and on a busy machine often onto the walk's core: as a
+// batch thread it waits for its turn there instead of taking the core from the walk, which the
+// whole run waits for. Where the system refuses, the worker runs as it is.
+void yield_to_the_walk_when_woken() noexcept {
+  const sched_param none{};
+  pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
+}
 
 // Empties `queue` into a new record, which takes over its list.
 ps_path_queue take_list(ps_path_queue& queue) {
@@ -60,11 +77,14 @@ group_pipeline::~group_pipeline() {
 
 // The workers leave the groups not yet begun; the ones they are on are finished first.
 void group_pipeline::stop_workers() noexcept {
+  std::size_t asleep = 0;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    asleep = asleep_ - wakes_;
   }
-  work_ready_.notify_all();
+  if (asleep > 0)
+    work_ready_.release(static_cast<std::ptrdiff_t>(asleep));
   for (std::thread& t : threads_)
     t.join();
   threads_.clear();
@@ -103,20 +123,19 @@ void group_pipeline::hand_over(ps_path_queue& queue, text_stretch text, bool rea
   slot* begun = s.get();
   pending_.push_back(std::move(s));
   pending_bytes_ += begun->bytes;
-  bool all_busy = false;
+  std::size_t wanted = 0;
   try {
     std::lock_guard lock(mutex_);
     waiting_.push_back(begun);
-    all_busy = idle_workers_ < waiting_.size();
+    wanted = workers_wanted(left_for_busy_workers);
   } catch (...) {
     pending_bytes_ -= begun->bytes;
     pending_.pop_back();
     throw;
   }
   hold_text();
-  work_ready_.notify_one();
   // Workers begin as the groups need them, so a file of a few groups starts few threads.
-  if (all_busy && threads_.size() < static_cast<std::size_t>(workers_))
+  if (send_wakes(wanted) < wanted && threads_.size() < static_cast<std::size_t>(workers_))
     add_worker();
   write_out_done();
   while (!pending_.empty() && (pending_.size() > pending_per_worker * workers_ ||
@@ -173,25 +192,52 @@ void group_pipeline::finish() {
   }
 }
 
+// The groups waiting beyond those a wake already sent, or `left_waiting` busy workers, will take;
+// under mutex_.
+std::size_t group_pipeline::workers_wanted(std::size_t left_waiting) const {
+  const std::size_t busy = threads_.size() - asleep_;
+  const std::size_t taken = wakes_ + std::min(left_waiting, busy);
+  return waiting_.size() > taken ? waiting_.size() - taken : 0;
+}
+
+// Wakes up to `wanted` sleeping workers; gives the number woken.
+std::size_t group_pipeline::send_wakes(std::size_t wanted) {
+  std::size_t woken = 0;
+  if (wanted > 0) {
+    std::lock_guard lock(mutex_);
+    woken = std::min(wanted, asleep_ - wakes_);
+    wakes_ += woken;
+  }
+  if (woken > 0)
+    work_ready_.release(static_cast<std::ptrdiff_t>(woken));
+  return woken;
+}
+
+// A worker goes from one group to the next as long as groups wait, and sleeps until it is woken
+// only once none does.
 void group_pipeline::serve() {
-  for (;;) {
-    slot* s = nullptr;
-    {
-      std::unique_lock lock(mutex_);
-      ++idle_workers_;
-      work_ready_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      --idle_workers_;
-      if (stopping_)
-        return;
-      s = waiting_.front();
-      waiting_.pop_front();
+  yield_to_the_walk_when_woken();
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (waiting_.empty()) {
+      ++asleep_;
+      lock.unlock();
+      work_ready_.acquire();
+      lock.lock();
+      --asleep_;
+      if (wakes_ > 0)
+        --wakes_;
+      continue;
     }
+    slot* s = waiting_.front();
+    waiting_.pop_front();
+    lock.unlock();
     work_on(*s);
-    {
-      std::lock_guard lock(mutex_);
-      s->done = true;
-    }
+    lock.lock();
+    s->done = true;
+    lock.unlock();
     work_done_.notify_all();
+    lock.lock();
   }
 }
 
@@ -210,7 +256,18 @@ void group_pipeline::work_on(slot& s) {
   }
 }
 
+// Every waiting group is given a worker first, a new one where none sleeps: the walk waits now,
+// and a wake costs it nothing.
 void group_pipeline::wait_for_front() {
+  std::size_t wanted = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (pending_.front()->done)
+      return;
+    wanted = workers_wanted(0);
+  }
+  if (send_wakes(wanted) < wanted && threads_.size() < static_cast<std::size_t>(workers_))
+    add_worker();
   std::unique_lock lock(mutex_);
   work_done_.wait(lock, [this] { return pending_.front()->done; });
 }

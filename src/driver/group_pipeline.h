@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <semaphore>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -121,6 +122,8 @@ class group_pipeline {
   void work_alone(ps_path_queue& queue, const group_work& work);
   void work_on(slot& s);
   void serve();
+  std::size_t workers_wanted(std::size_t left_waiting) const;
+  std::size_t send_wakes(std::size_t wanted);
   void wait_for_front();
   void write_out_done();
   void write_out(slot& s);
@@ -142,11 +145,14 @@ class group_pipeline {
   token_list* list_ = nullptr;
 
   std::mutex mutex_;
-  std::condition_variable work_ready_;
+  // A worker sleeps on this semaphore, where a wake finds it without the walk waiting on anything:
+  // a condition variable's signal may wait for earlier waiters to leave it.
+  std::counting_semaphore<> work_ready_{0};
   std::condition_variable work_done_;
-  std::deque<slot*> waiting_;     // pending and not yet begun; under mutex_
-  bool stopping_ = false;         // under mutex_
-  std::size_t idle_workers_ = 0;  // waiting for a group; under mutex_
+  std::deque<slot*> waiting_;  // pending and not yet begun; under mutex_
+  bool stopping_ = false;      // under mutex_
+  std::size_t asleep_ = 0;     // workers waiting for a wake; under mutex_
+  std::size_t wakes_ = 0;      // wakes sent and not yet taken; under mutex_
   std::vector<std::thread> threads_;
 };
 
