@@ -8,10 +8,11 @@
 //          given.
 //   REPEAT how often the indexed engine merges the group (built anew each time); the least time
 //          is shown, the machine's noise being large beside the engine's time. 1 unless given.
-// Each group is built, stratified, and merged by each engine; only the merging is timed. Both results (every ring from its cursor, the console text) are compared: a difference
-// is printed beside the ratio and makes the exit status 1.
-// The linear search takes minutes on the separate squares (every pass compares the square in
-// hand with every square after it); the indexed engine a fraction of a second.
+// Each group is built, stratified, and merged by each engine; only the merging is timed. Both
+// results (every ring from its cursor, the console text) are compared: a difference is printed
+// beside the ratio and makes the exit status 1. The linear search takes minutes on the separate
+// squares (every pass compares the square in hand with every square after it); the indexed engine a
+// fraction of a second.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>

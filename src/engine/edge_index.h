@@ -101,6 +101,20 @@ class edge_index {
   void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
   void erase(const ps_point* point) { erase(point, untold{}); }
 
+  // Erases the entry of `point` if the index holds it (see contains), with one look for it;
+  // whether it did.
+  bool erase_if_present(const ps_point* point) {
+    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
+         i = after(i)) {
+      if (slots_[i].point == point) {
+        shift_back_into(i);
+        --count_;
+        return true;
+      }
+    }
+    return false;
+  }
+
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
   void for_each_coinciding(const ps_point& p1, const ps_point& p2, Visit&& visit) const {
@@ -218,16 +232,16 @@ class edge_index {
   }
   // The slot where the run of a hash begins: the hash scaled to the table's size.
   std::size_t home(std::uint32_t hash) const {
-    return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
+    return static_cast<std::size_t>((std::uint64_t{hash} * n_slots_) >> 32);
   }
-  std::size_t after(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  std::size_t after(std::size_t i) const { return i + 1 == n_slots_ ? 0 : i + 1; }
 
   void shift_back_into(std::size_t gap);
   void grow();
 
   template <bool by_hash, typename Coinciding>
   void insert_placing(ps_point* point, std::uint32_t path, Coinciding& coinciding) {
-    if (10 * (count_ + 1) > 7 * slots_.size())
+    if (10 * (count_ + 1) > 7 * n_slots_)
       grow();
     place<by_hash>(entry_of(point, path), coinciding);
     ++count_;
@@ -257,6 +271,7 @@ class edge_index {
   }
 
   std::vector<entry, huge_page_allocator<entry>> slots_;
+  std::size_t n_slots_ = 0;  // slots_.size(), kept at hand for every probe step
   std::size_t count_ = 0;
   // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
   // column, and its hashes run from its number times stretch_.

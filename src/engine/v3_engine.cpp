@@ -628,12 +628,9 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
 void v3_engine::clean_up_joined_ring() {
   released.clear();
   remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
-    if (edges.contains(p)) {
-      edges.erase(p);
+    if (edges.erase_if_present(p))
       unindexed.push_back(p);
-    }
-    if (edges.contains(c))
-      edges.erase(c);
+    edges.erase_if_present(c);
     released.push_back(c);
   });
   if (pp->n_points < 3)
