@@ -178,19 +178,17 @@ class edge_index {
   static constexpr std::uint64_t slack_probes = 4096;
 
   entry entry_of(ps_point* point, std::uint32_t path) const {
-    const edge_keys keys = keys_of(*point, *point->next);
-    return entry{point, path, edge_hash(keys)};
+    return entry{point, path, edge_hash(*point, *point->next)};
   }
   // Orders the slots: the edge's cell picks its stretch of the table, a hash of its end points the
   // place within it.
-  std::uint32_t edge_hash(const edge_keys& keys) const {
+  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
+    const edge_keys keys = keys_of(p1, p2);
     const std::uint32_t mixed = mixed_hash(keys);
     if (cells_ == 0)
       return mixed;
-    return static_cast<std::uint32_t>(cell_of(keys) * stretch_ + ((mixed * stretch_) >> 32));
-  }
-  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
-    return edge_hash(keys_of(p1, p2));
+    const std::uint64_t cell = cell_of(std::int64_t{p1.x} + p2.x, std::int64_t{p1.y} + p2.y);
+    return static_cast<std::uint32_t>(cell * stretch_ + ((mixed * stretch_) >> 32));
   }
   // The two end points in a fixed order, so that both directions give the same value; the
   // product of the halves spreads every key bit over the result.
@@ -204,17 +202,15 @@ class edge_index {
   }
   // By the edge's middle, so that both directions fall in one cell; a point outside the region
   // counts as on its border.
-  std::uint64_t cell_of(const edge_keys& keys) const {
+  std::uint64_t cell_of(std::int64_t x_sum, std::int64_t y_sum) const {
     auto step = [](std::int64_t twice_offset, std::int64_t twice_size, std::uint64_t scale) {
       const std::int64_t at = twice_offset < 0             ? 0
                               : twice_offset >= twice_size ? twice_size - 1
                                                            : twice_offset;
       return (static_cast<std::uint64_t>(at) * scale) >> 32;
     };
-    auto x = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key >> 32)}; };
-    auto y = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key)}; };
-    const std::uint64_t column = step(x(keys.low) + x(keys.high) - 2 * x0_, width2_, column_scale_);
-    const std::uint64_t row = step(y(keys.low) + y(keys.high) - 2 * y0_, height2_, row_scale_);
+    const std::uint64_t column = step(x_sum - 2 * x0_, width2_, column_scale_);
+    const std::uint64_t row = step(y_sum - 2 * y0_, height2_, row_scale_);
     return row * columns_ + column;
   }
   void spread_out();

@@ -38,20 +38,24 @@ inline bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point&
   return static_cast<__int128>(ay) * bx == static_cast<__int128>(by) * ax;
 }
 
+// The cursor is kept in a local between removals: a store to path.current could alias a point's
+// links, so the walk would load every link again.
 template <typename BeforeRemoval>
 void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal) {
-  ps_point* stop = path.current->previous;
+  ps_point* current = path.current;
+  ps_point* stop = current->previous;
   bool reached = false;
   for (;;) {
-    ps_point* c = path.current;
+    ps_point* c = current;
     ps_point* p = c->previous;
     ps_point* n = c->next;
     if (is_superfluous(*p, *c, *n)) {
+      path.current = c;
       before_removal(p, c);
       p->next = n;
       n->previous = p;
-      path.current = p;
-      if (path.current == stop)
+      current = p;
+      if (current == stop)
         stop = stop->previous;
       if (c == stop)
         stop = nullptr;  // the walk has come round already; keep no pointer to a released point
@@ -61,11 +65,13 @@ void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal) {
         return;
       }
     } else {
-      if (reached)
+      if (reached) {
+        path.current = current;
         return;
-      path.current = n;
+      }
+      current = n;
     }
-    if (path.current == stop)
+    if (current == stop)
       reached = true;
   }
 }
