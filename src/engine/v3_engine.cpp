@@ -96,8 +96,10 @@ class ring_lookahead {
       frontier_ = before;
   }
 
-  // Takes every walk one point on, and starts one on the path after those walked already. Each
-  // walk's next load is one it asked for a pass before, so none waits on another.
+  // Takes every walk one point on, and starts walks on the paths after those walked already
+  // until there are `rings` again: a pass can take two paths from the queue, the path in hand and
+  // its partner, and with only one walk started a pass the walks would fall back to the paths next
+  // in turn. Each walk's next load is one it asked for a pass before, so none waits on another.
   template <typename Records>
   void advance(const Records& records, std::uint32_t first) {
     for (std::size_t i = 0; i < n_; ++i) {
@@ -108,15 +110,15 @@ class ring_lookahead {
       __builtin_prefetch(w.point);
       --w.left;
     }
-    if (n_ == rings)
-      return;
-    const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
-    if (id == none)
-      return;
-    frontier_ = id;
-    const ps_path* path = records[id].path;
-    __builtin_prefetch(path);
-    walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+    while (n_ < rings) {
+      const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
+      if (id == none)
+        return;
+      frontier_ = id;
+      const ps_path* path = records[id].path;
+      __builtin_prefetch(path);
+      walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+    }
   }
 
  private:
