@@ -100,6 +100,14 @@ class edge_index {
   // The same without looking for coinciding entries, which would load their points.
   void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
   void erase(const ps_point* point) { erase(point, untold{}); }
+  // The same, `hash` being what hash_of(point) gives.
+  void erase_hashed(const ps_point* point, std::uint32_t hash) {
+    std::size_t gap = home(hash);
+    while (slots_[gap].point != point)
+      gap = after(gap);
+    shift_back_into(gap);
+    --count_;
+  }
 
   // Erases the entry of `point` if the index holds it (see contains), with one look for it;
   // whether it did.
