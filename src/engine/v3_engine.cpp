@@ -99,7 +99,8 @@ class ring_lookahead {
   // Takes every walk one point on, and starts walks on the paths after those walked already
   // until there are `rings` again: a pass can take two paths from the queue, the path in hand and
   // its partner, and with only one walk started a pass the walks would fall back to the paths next
-  // in turn. Each walk's next load is one it asked for a pass before, so none waits on another.
+  // in turn. A path that shares no edge gets no walk, and at most `rings` paths are looked at a
+  // pass. Each walk's next load is one it asked for a pass before, so none waits on another.
   template <typename Records>
   void advance(const Records& records, std::uint32_t first) {
     for (std::size_t i = 0; i < n_; ++i) {
@@ -110,11 +111,13 @@ class ring_lookahead {
       __builtin_prefetch(w.point);
       --w.left;
     }
-    while (n_ < rings) {
+    for (std::size_t looked = 0; n_ < rings && looked < rings; ++looked) {
       const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
       if (id == none)
         return;
       frontier_ = id;
+      if (records[id].shared == 0)
+        continue;  // as things stand, its search will look nothing up
       const ps_path* path = records[id].path;
       __builtin_prefetch(path);
       walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
