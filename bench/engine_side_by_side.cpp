@@ -1,16 +1,23 @@
 // The indexed merge engine and the linear search it replaced, timed on the same groups.
 //
-// Usage: engine_side_by_side [GROUP...]
-//   GROUP  squares (200,000 separate squares), grid (a 500 by 500 grid of one colour), mesh (a
-//          triangulated mesh of 200,000 triangles); all three when none is given.
-// Each group is built twice, stratified, and merged once by each engine; only the merging is
-// timed. Both results (every ring from its cursor, the console text) are compared: a difference
-// is printed beside the ratio and makes the exit status 1.
-// The linear search takes minutes on the separate squares (every pass compares the square in
-// hand with every square after it); the indexed engine a fraction of a second.
+// Usage: engine_side_by_side [-i] [-r REPEAT] [GROUP...]
+//   -i     the indexed engine alone: nothing to compare with, for timing a change quickly.
+//   GROUP  squares (200,000 separate squares), grid (a 500 by 500 grid of one colour), bent (a
+//          500 by 400 grid of one colour whose rows are bent, so that no two of a row's edges
+//          lie on one line), mesh (a triangulated mesh of 200,000 triangles); all when none is
+//          given.
+//   REPEAT how often the indexed engine merges the group (built anew each time); the least time
+//          is shown, the machine's noise being large beside the engine's time. 1 unless given.
+// Each group is built, stratified, and merged by each engine; only the merging is timed. Both
+// results (every ring from its cursor, the console text) are compared: a difference is printed
+// beside the ratio and makes the exit status 1. The linear search takes minutes on the separate
+// squares (every pass compares the square in hand with every square after it); the indexed engine a
+// fraction of a second.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <ostream>
@@ -78,6 +85,21 @@ std::vector<polygon> grid(int columns, int rows) {
       const std::int32_t x = 1000 * i, y = 1000 * j;
       group.push_back({{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}});
     }
+  }
+  return group;
+}
+
+// As the grid, but each column's corners are raised by an uneven amount, so that the rows bend
+// and merging two cells leaves every corner in place, as in a plotted surface seen from above.
+std::vector<polygon> bent_grid(int columns, int rows) {
+  auto at = [](int i, int j) -> corner {
+    const std::int32_t rise = static_cast<std::int32_t>((std::int64_t{i} * i * 37) % 977);
+    return {1000 * i, 1000 * j + rise};
+  };
+  std::vector<polygon> group;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i)
+      group.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
   }
   return group;
 }
@@ -183,21 +205,46 @@ int main(int argc, char** argv) {
   const bench_group groups[] = {
       {"squares", "200,000 separate squares", [] { return separate_squares(500, 400); }},
       {"grid", "a 500 by 500 grid of one colour", [] { return grid(500, 500); }},
+      {"bent", "a 500 by 400 grid of one colour, its rows bent",
+       [] { return bent_grid(500, 400); }},
       {"mesh", "a triangulated mesh of 200,000 triangles", [] { return mesh(500, 200); }},
   };
   std::printf("%-8s %9s %9s %12s %12s %10s  %s\n", "group", "paths", "after", "indexed s",
               "linear s", "ratio", "");
+  int first_group = 1;
+  bool indexed_only = false;
+  if (argc >= 2 && std::strcmp(argv[1], "-i") == 0) {
+    indexed_only = true;
+    first_group = 2;
+  }
+  int repeat = 1;
+  if (argc >= first_group + 2 && std::strcmp(argv[first_group], "-r") == 0) {
+    repeat = std::max(1, std::atoi(argv[first_group + 1]));
+    first_group += 2;
+  }
   int status = 0;
   for (const bench_group& g : groups) {
-    bool wanted = argc == 1;
-    for (int a = 1; a < argc; ++a)
+    bool wanted = argc == first_group;
+    for (int a = first_group; a < argc; ++a)
       wanted = wanted || std::strcmp(argv[a], g.name) == 0;
     if (!wanted)
       continue;
     const std::vector<polygon> group = g.make();
-    const outcome indexed = merged(group, v3_process);
+    outcome indexed = merged(group, v3_process);
+    for (int r = 1; r < repeat; ++r) {
+      const outcome again = merged(group, v3_process);
+      indexed.seconds = std::min(indexed.seconds, again.seconds);
+      if (again.keys != indexed.keys || again.console_hash != indexed.console_hash)
+        indexed.paths = -1;  // shows as a difference below
+    }
+    if (indexed_only) {
+      std::printf("%-8s %9zu %9d %12.3f %12s %10s  %s\n", g.name, group.size(), indexed.paths,
+                  indexed.seconds, "-", "-", g.description);
+      std::fflush(stdout);
+      continue;
+    }
     const outcome linear = merged(group, reference::v3_process);
-    const bool same = indexed.keys == linear.keys &&
+    const bool same = indexed.keys == linear.keys && indexed.paths == linear.paths &&
                       indexed.console_bytes == linear.console_bytes &&
                       indexed.console_hash == linear.console_hash;
     std::printf("%-8s %9zu %9d %12.3f %12.3f %9.0fx  %s%s\n", g.name, group.size(), indexed.paths,

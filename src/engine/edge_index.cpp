@@ -30,7 +30,7 @@ std::uint64_t scale_of(std::uint64_t steps, std::int64_t length) {
 
 }  // namespace
 
-edge_index::edge_index(std::size_t edges) : slots_(slots_for(edges)) {}
+edge_index::edge_index(std::size_t edges) : slots_(slots_for(edges)), n_slots_(slots_.size()) {}
 
 // The cells are about as wide as high, so that a cell holds the edges of a small patch of the
 // plane whatever the region's shape.
@@ -76,6 +76,7 @@ void edge_index::spread_out() {
 void edge_index::grow() {
   std::vector<entry, huge_page_allocator<entry>> old(slots_.size() * 2);
   old.swap(slots_);
+  n_slots_ = slots_.size();
   for (const entry& e : old) {
     if (e.point == nullptr)
       continue;
@@ -89,7 +90,7 @@ void edge_index::grow() {
 // Backward-shift deletion: each later entry of the probe run moves into the gap unless the gap
 // lies before its home slot, so that no lookup ever meets a free slot inside its run.
 void edge_index::shift_back_into(std::size_t gap) {
-  const std::size_t n = slots_.size();
+  const std::size_t n = n_slots_;
   auto distance = [n](std::size_t from, std::size_t to) {
     return to >= from ? to - from : to + n - from;
   };

@@ -100,6 +100,28 @@ class edge_index {
   // The same without looking for coinciding entries, which would load their points.
   void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
   void erase(const ps_point* point) { erase(point, untold{}); }
+  // The same, `hash` being what hash_of(point) gives.
+  void erase_hashed(const ps_point* point, std::uint32_t hash) {
+    std::size_t gap = home(hash);
+    while (slots_[gap].point != point)
+      gap = after(gap);
+    shift_back_into(gap);
+    --count_;
+  }
+
+  // Erases the entry of `point` if the index holds it (see contains), with one look for it;
+  // whether it did.
+  bool erase_if_present(const ps_point* point) {
+    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
+         i = after(i)) {
+      if (slots_[i].point == point) {
+        shift_back_into(i);
+        --count_;
+        return true;
+      }
+    }
+    return false;
+  }
 
   // Calls visit(entry) for every entry on the edge from p1 to p2, in either direction.
   template <typename Visit>
@@ -164,19 +186,17 @@ class edge_index {
   static constexpr std::uint64_t slack_probes = 4096;
 
   entry entry_of(ps_point* point, std::uint32_t path) const {
-    const edge_keys keys = keys_of(*point, *point->next);
-    return entry{point, path, edge_hash(keys)};
+    return entry{point, path, edge_hash(*point, *point->next)};
   }
   // Orders the slots: the edge's cell picks its stretch of the table, a hash of its end points the
   // place within it.
-  std::uint32_t edge_hash(const edge_keys& keys) const {
+  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
+    const edge_keys keys = keys_of(p1, p2);
     const std::uint32_t mixed = mixed_hash(keys);
     if (cells_ == 0)
       return mixed;
-    return static_cast<std::uint32_t>(cell_of(keys) * stretch_ + ((mixed * stretch_) >> 32));
-  }
-  std::uint32_t edge_hash(const ps_point& p1, const ps_point& p2) const {
-    return edge_hash(keys_of(p1, p2));
+    const std::uint64_t cell = cell_of(std::int64_t{p1.x} + p2.x, std::int64_t{p1.y} + p2.y);
+    return static_cast<std::uint32_t>(cell * stretch_ + ((mixed * stretch_) >> 32));
   }
   // The two end points in a fixed order, so that both directions give the same value; the
   // product of the halves spreads every key bit over the result.
@@ -190,17 +210,15 @@ class edge_index {
   }
   // By the edge's middle, so that both directions fall in one cell; a point outside the region
   // counts as on its border.
-  std::uint64_t cell_of(const edge_keys& keys) const {
+  std::uint64_t cell_of(std::int64_t x_sum, std::int64_t y_sum) const {
     auto step = [](std::int64_t twice_offset, std::int64_t twice_size, std::uint64_t scale) {
       const std::int64_t at = twice_offset < 0             ? 0
                               : twice_offset >= twice_size ? twice_size - 1
                                                            : twice_offset;
       return (static_cast<std::uint64_t>(at) * scale) >> 32;
     };
-    auto x = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key >> 32)}; };
-    auto y = [](std::uint64_t key) { return std::int64_t{static_cast<std::int32_t>(key)}; };
-    const std::uint64_t column = step(x(keys.low) + x(keys.high) - 2 * x0_, width2_, column_scale_);
-    const std::uint64_t row = step(y(keys.low) + y(keys.high) - 2 * y0_, height2_, row_scale_);
+    const std::uint64_t column = step(x_sum - 2 * x0_, width2_, column_scale_);
+    const std::uint64_t row = step(y_sum - 2 * y0_, height2_, row_scale_);
     return row * columns_ + column;
   }
   void spread_out();
@@ -218,16 +236,16 @@ class edge_index {
   }
   // The slot where the run of a hash begins: the hash scaled to the table's size.
   std::size_t home(std::uint32_t hash) const {
-    return static_cast<std::size_t>((std::uint64_t{hash} * slots_.size()) >> 32);
+    return static_cast<std::size_t>((std::uint64_t{hash} * n_slots_) >> 32);
   }
-  std::size_t after(std::size_t i) const { return i + 1 == slots_.size() ? 0 : i + 1; }
+  std::size_t after(std::size_t i) const { return i + 1 == n_slots_ ? 0 : i + 1; }
 
   void shift_back_into(std::size_t gap);
   void grow();
 
   template <bool by_hash, typename Coinciding>
   void insert_placing(ps_point* point, std::uint32_t path, Coinciding& coinciding) {
-    if (10 * (count_ + 1) > 7 * slots_.size())
+    if (10 * (count_ + 1) > 7 * n_slots_)
       grow();
     place<by_hash>(entry_of(point, path), coinciding);
     ++count_;
@@ -257,6 +275,7 @@ class edge_index {
   }
 
   std::vector<entry, huge_page_allocator<entry>> slots_;
+  std::size_t n_slots_ = 0;  // slots_.size(), kept at hand for every probe step
   std::size_t count_ = 0;
   // The plane's layout: none while cells_ is 0. Cell (column, row) is number row * columns_ +
   // column, and its hashes run from its number times stretch_.

@@ -96,8 +96,11 @@ class ring_lookahead {
       frontier_ = before;
   }
 
-  // Takes every walk one point on, and starts one on the path after those walked already. Each
-  // walk's next load is one it asked for a pass before, so none waits on another.
+  // Takes every walk one point on, and starts walks on the paths after those walked already
+  // until there are `rings` again: a pass can take two paths from the queue, the path in hand and
+  // its partner, and with only one walk started a pass the walks would fall back to the paths next
+  // in turn. A path that shares no edge gets no walk, and at most `rings` paths are looked at a
+  // pass. Each walk's next load is one it asked for a pass before, so none waits on another.
   template <typename Records>
   void advance(const Records& records, std::uint32_t first) {
     for (std::size_t i = 0; i < n_; ++i) {
@@ -108,15 +111,17 @@ class ring_lookahead {
       __builtin_prefetch(w.point);
       --w.left;
     }
-    if (n_ == rings)
-      return;
-    const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
-    if (id == none)
-      return;
-    frontier_ = id;
-    const ps_path* path = records[id].path;
-    __builtin_prefetch(path);
-    walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+    for (std::size_t looked = 0; n_ < rings && looked < rings; ++looked) {
+      const std::uint32_t id = frontier_ == none ? first : records[frontier_].after;
+      if (id == none)
+        return;
+      frontier_ = id;
+      if (records[id].shared == 0)
+        continue;  // as things stand, its search will look nothing up
+      const ps_path* path = records[id].path;
+      __builtin_prefetch(path);
+      walks_[n_++] = walk{id, path, nullptr, records[id].n_points};
+    }
   }
 
  private:
@@ -137,6 +142,9 @@ struct candidate {
   bool several = false;               // more than one edge of the path lies on that edge
   ps_point* own_start = nullptr;      // the start of pp's edge
   ps_point* partner_start = nullptr;  // the start of an edge of the path on it
+  // The index's hashes of pp's edge and of the edge before it, which the merge erases.
+  std::uint32_t own_hash = 0;
+  std::uint32_t before_hash = 0;
 };
 
 std::int8_t sign_of(__int128 area) {
@@ -263,9 +271,11 @@ class v3_engine {
   std::uint32_t next_position = 0;
   std::uint32_t search = 0;
   std::vector<candidate> candidates;
+  candidate accepted;                     // the one find_partner returned last
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
-  std::vector<std::pair<std::size_t, ps_point*>> handed;  // the partner's slots, and their names
+  // The partner's points, with the hashes and then the slots of their edges.
+  std::vector<std::pair<std::size_t, ps_point*>> handed;
   bool loading_ahead = false;
   ring_lookahead lookahead;
 };
@@ -425,7 +435,11 @@ void v3_engine::gather_candidates() {
   candidates.clear();
   if (records[pp_id].shared == 0)
     return;
+  // The hash of the edge before the walk's first is the walk's last; it is filled in at the end.
+  std::uint32_t before_hash = 0;
   for_each_edge_looked_ahead(*pp, edges, [&](ps_point* own, std::uint32_t hash) {
+    const std::uint32_t hash_before = before_hash;
+    before_hash = hash;
     const std::size_t found_before = candidates.size();
     // The entry's points are loaded only for a path that would become a candidate: a `several`
     // that an entry off the edge sets only makes accepts() look for the edge itself.
@@ -443,9 +457,13 @@ void v3_engine::gather_candidates() {
       if (!searched(r) || !edge_index::lies_on(e, *own, *own->next))
         return;
       r.search = search;
-      candidates.push_back(candidate{e.path, false, own, e.point});
+      candidates.push_back(candidate{e.path, false, own, e.point, hash, hash_before});
     });
   });
+  for (candidate& c : candidates) {
+    if (c.own_start == pp->current)
+      c.before_hash = before_hash;
+  }
 }
 
 // Settles the candidate's edge as an edge-by-edge comparison would: of its edges on pp's edge,
@@ -481,8 +499,10 @@ std::uint32_t v3_engine::find_partner(bool& opposite) {
   std::sort(candidates.begin(), candidates.end(),
             [this](const candidate& a, const candidate& b) { return comes_before(a.id, b.id); });
   for (const candidate& c : candidates) {
-    if (accepts(c, opposite))
+    if (accepts(c, opposite)) {
+      accepted = c;
       return c.id;
+    }
   }
   opposite = false;
   return none;
@@ -588,18 +608,28 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   // or once the ring is turned round, the one after it.
   ps_point* const common = pp2->current;
   ps_point* const relinked = opposite ? common->previous : common->next;
-  edges.erase(common);
-  edges.erase(relinked);
+  // One walk works out the hashes of pp2's edges, from the common one on; its slots are found
+  // once the two edges that leave the index are gone, for erasing shifts entries.
   handed.clear();
-  for_each_edge_looked_ahead(*pp2, edges, [&](ps_point* point, std::uint32_t hash) {
-    if (point != common && point != relinked)
-      handed.emplace_back(edges.slot_of(point, hash), opposite ? point : point->next);
-  });
-  for (const auto& [slot, start] : handed)
-    edges.hand_over(slot, pp_id, start);
+  for_each_edge_looked_ahead(
+      *pp2, edges, [&](ps_point* point, std::uint32_t hash) { handed.emplace_back(hash, point); });
+  const std::size_t relinked_at = opposite ? handed.size() - 1 : 1;
+  edges.erase_hashed(common, static_cast<std::uint32_t>(handed[0].first));
+  edges.erase_hashed(relinked, static_cast<std::uint32_t>(handed[relinked_at].first));
+  // Every slot is found before any entry is handed over (see edge_index::hand_over).
+  for (std::size_t i = 1; i < handed.size(); ++i) {
+    auto& [slot, point] = handed[i];
+    if (i != relinked_at)
+      slot = edges.slot_of(point, static_cast<std::uint32_t>(slot));
+  }
+  for (std::size_t i = 1; i < handed.size(); ++i) {
+    const auto& [slot, point] = handed[i];
+    if (i != relinked_at)
+      edges.hand_over(slot, pp_id, opposite ? point : point->next);
+  }
   ps_point* const joint = pp->current->previous;
-  edges.erase(joint);
-  edges.erase(pp->current);
+  edges.erase_hashed(joint, accepted.before_hash);
+  edges.erase_hashed(pp->current, accepted.own_hash);
   if (!opposite) {
     reverse(*pp2);
     step_back(*pp2);
@@ -628,12 +658,9 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
 void v3_engine::clean_up_joined_ring() {
   released.clear();
   remove_superfluous_points(*pp, [this](ps_point* p, const ps_point* c) {
-    if (edges.contains(p)) {
-      edges.erase(p);
+    if (edges.erase_if_present(p))
       unindexed.push_back(p);
-    }
-    if (edges.contains(c))
-      edges.erase(c);
+    edges.erase_if_present(c);
     released.push_back(c);
   });
   if (pp->n_points < 3)

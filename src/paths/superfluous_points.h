@@ -1,6 +1,8 @@
 // Dropping the points that add nothing to a polygon's outline.
 #pragma once
 
+#include <cstdint>
+
 #include "paths/ps_path.h"
 
 namespace tilefuse {
@@ -20,23 +22,40 @@ void remove_superfluous_points_v2(ps_path& path);
 template <typename BeforeRemoval>
 void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal);
 
-// c, between p and n, coincides with one of them or lies on the line through them.
-bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point& n);
+// c, between p and n, coincides with one of them or lies on the line through them. Inline: the
+// merge engine tests every point of every joined ring. Differences of 32-bit keys need 33 bits, so
+// their products need up to 66: the collinearity test runs in 128 bits to stay exact.
+inline bool is_superfluous(const ps_point& p, const ps_point& c, const ps_point& n) {
+  auto same = [](const ps_point& a, const ps_point& b) { return a.x == b.x && a.y == b.y; };
+  if (same(p, n) || same(c, n) || same(p, c))
+    return true;
+  const std::int64_t ax = std::int64_t{c.x} - p.x;
+  const std::int64_t ay = std::int64_t{c.y} - p.y;
+  const std::int64_t bx = std::int64_t{n.x} - c.x;
+  const std::int64_t by = std::int64_t{n.y} - c.y;
+  if (ax == 0)
+    return bx == 0;
+  return static_cast<__int128>(ay) * bx == static_cast<__int128>(by) * ax;
+}
 
+// The cursor is kept in a local between removals: a store to path.current could alias a point's
+// links, so the walk would load every link again.
 template <typename BeforeRemoval>
 void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal) {
-  ps_point* stop = path.current->previous;
+  ps_point* current = path.current;
+  ps_point* stop = current->previous;
   bool reached = false;
   for (;;) {
-    ps_point* c = path.current;
+    ps_point* c = current;
     ps_point* p = c->previous;
     ps_point* n = c->next;
     if (is_superfluous(*p, *c, *n)) {
+      path.current = c;
       before_removal(p, c);
       p->next = n;
       n->previous = p;
-      path.current = p;
-      if (path.current == stop)
+      current = p;
+      if (current == stop)
         stop = stop->previous;
       if (c == stop)
         stop = nullptr;  // the walk has come round already; keep no pointer to a released point
@@ -46,11 +65,13 @@ void remove_superfluous_points(ps_path& path, BeforeRemoval&& before_removal) {
         return;
       }
     } else {
-      if (reached)
+      if (reached) {
+        path.current = current;
         return;
-      path.current = n;
+      }
+      current = n;
     }
-    if (path.current == stop)
+    if (current == stop)
       reached = true;
   }
 }

@@ -24,6 +24,35 @@ struct cleaning_case {
   const char* ring;  // from where `current` ends, along `next`
 };
 
+TEST(IsSuperfluous, TellsEachCoincidenceAndLineFromATurn) {
+  struct triple_case {
+    ps_point p, c, n;
+    bool superfluous;
+  };
+  auto at = [](std::int32_t x, std::int32_t y) {
+    ps_point point;
+    point.x = x;
+    point.y = y;
+    return point;
+  };
+  const triple_case cases[] = {
+      {at(0, 0), at(0, 0), at(5, 3), true},    // c on p
+      {at(0, 0), at(5, 3), at(5, 3), true},    // c on n
+      {at(0, 0), at(0, 7), at(0, 7), true},    // c on n, upright
+      {at(2, 1), at(5, 3), at(2, 1), true},    // p on n: a spike's tip
+      {at(2, 1), at(2, 6), at(2, 1), true},    // the same, upright
+      {at(0, 0), at(3, 3), at(9, 9), true},    // on the line
+      {at(0, 0), at(0, 3), at(0, -9), true},   // on an upright line, back over p
+      {at(0, 0), at(0, 3), at(1, 9), false},   // upright, then a turn
+      {at(0, 0), at(3, 0), at(3, 4), false},   // a corner
+      {at(0, 0), at(3, 3), at(9, 10), false},  // all but on the line
+  };
+  for (const triple_case& t : cases) {
+    EXPECT_EQ(is_superfluous(t.p, t.c, t.n), t.superfluous)
+        << t.p.x << " " << t.p.y << ", " << t.c.x << " " << t.c.y << ", " << t.n.x << " " << t.n.y;
+  }
+}
+
 TEST(RemoveSuperfluousPoints, DropsRepeatsStraightRunsAndSpikesAndEndsOnTheRightPoint) {
   const cleaning_case cases[] = {
       // nothing to drop: ends on the point before the entry cursor (second-to-last drawn)
