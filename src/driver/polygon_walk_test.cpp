@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 
+#include "driver/walk_in_chunks.h"
 #include "param/fatal.h"
 
 namespace tilefuse {
@@ -173,9 +175,10 @@ struct walk_result {
   polygon_counts counts;
 };
 
-walk_result walk_with(const std::string& text, int workers) {
+walk_result walk_with(const std::string& text, int workers, bool condensed = true) {
   token_list list(text);
-  list.condense_null_tokens();
+  if (condensed)
+    list.condense_null_tokens();
   const drawing_tokens dt{word("m"), word("l"), word("h"), {word("f")}};
   output_unit unit;
   std::ostringstream console;
@@ -219,6 +222,88 @@ TEST(PolygonWalk, WritesTheSameForAnyNumberOfMergeWorkers) {
       EXPECT_EQ(run.counts.before, alone.counts.before);
       EXPECT_EQ(run.counts.after, alone.counts.after);
     }
+    EXPECT_EQ(ps_path::in_use(), paths_before);
+    EXPECT_EQ(ps_point::in_use(), points_before);
+  }
+}
+
+constexpr int none = 1 << 30;
+
+// How a long run ends, and what it holds besides polygons that merge.
+struct long_run_case {
+  const char* name;
+  std::string after;   // the text after the run's last polygon
+  int unusable_at;     // the polygon with an unusable coordinate, counted from the end when < 0
+  bool collapses;      // a pair of polygons near its end collapses when merged
+  std::size_t groups;  // "Group" lines on the console
+  bool condensed = true;
+};
+
+// A run of well over 2 MB of squares and triangles in rows, with the layout varied at random:
+// blank lines, runs of spaces, several polygons on a line.
+std::string long_run(const long_run_case& c, std::mt19937& random) {
+  const int polygons = 62000 + static_cast<int>(random() % 700);
+  const int unusable = c.unusable_at < 0 ? polygons + c.unusable_at : c.unusable_at;  // or none
+  // A blank line in a list not condensed is a token of its own, which breaks the run.
+  const char* const gaps[] = {" ", "  ", "\n", "\n\n", " \n  \n"};
+  const unsigned kinds_of_gap = c.condensed ? 5 : 3;
+  std::string text = "1 setgray\nx\n";
+  for (int i = 0; i < polygons; ++i) {
+    const std::string x = std::to_string(i % 250);
+    const std::string x1 = std::to_string(i % 250 + 1);
+    const std::string y = std::to_string(i / 250);
+    const std::string y1 = std::to_string(i / 250 + 1);
+    const std::string x0 = i == unusable ? "." : x;
+    if (c.collapses && i == polygons - 40)
+      text += "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f\n";
+    text += x0 + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l ";
+    if (random() % 3 != 0)
+      text += x + " " + y1 + " l ";
+    text += "h f";
+    text += random() % 4 == 0 ? gaps[random() % kinds_of_gap] : "\n";
+  }
+  return text + c.after;
+}
+
+// A run too long to be handed to a worker is built on the walk's thread from the ends of its
+// polygons, as the text cursor finds them; it is built, reported, copied or stopped as it is
+// when every token is read whole as the run's queue is built (no workers), however it ends.
+TEST(PolygonWalk, BuildsALongRunAsWhenEveryTokenIsReadWhole) {
+  const std::string group = "0 0 m 1 0 l 1 1 l h f 1 0 m 2 0 l 2 1 l h f\n";
+  const long_run_case cases[] = {
+      {"broken by a word", "x\n" + group, none, false, 2},
+      {"broken by counted data", "<</Length 5>>stream\n1 1 m\nendstream\n" + group, none, false, 2},
+      {"ends in a polygon left open", "7 7 m 8 7 l", none, false, 1},
+      {"open polygon then a word", "7 7 m . 7 l 8 8 l h x\n" + group, none, false, 2},
+      {"unusable early", "x\n", 7, false, 1},
+      {"unusable late", "x\n", -3, false, 1},
+      {"unusable in the last polygon", "", -1, false, 1},
+      {"collapses", "x\n" + group, none, true, 1},
+      {"not condensed", "x\n" + group, none, false, 2, false},
+      {"not condensed, unusable late", "x\n", -300, false, 1, false},
+  };
+  std::mt19937 random(20261219);
+  for (const long_run_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t paths_before = ps_path::in_use();
+    const std::size_t points_before = ps_point::in_use();
+    const std::string text = long_run(c, random);
+    const walk_result alone = walk_with(text, 0, c.condensed);
+    const bool unusable = c.unusable_at != none;
+    EXPECT_EQ(alone.console.find("copied unchanged") != std::string::npos, unusable);
+    EXPECT_EQ(alone.stop != "", c.collapses);
+    ASSERT_GT(text.size(), run_read_here_bytes + run_read_here_bytes / 10);
+    std::size_t groups = 0;
+    for (std::size_t at = alone.console.find("Group "); at != std::string::npos;
+         at = alone.console.find("Group ", at + 1))
+      ++groups;
+    EXPECT_EQ(groups, c.groups);  // the long run is one group
+    const walk_result run = walk_with(text, 3, c.condensed);
+    EXPECT_EQ(run.stop, alone.stop);
+    EXPECT_EQ(run.console, alone.console);
+    EXPECT_TRUE(run.output == alone.output);
+    EXPECT_EQ(run.counts.before, alone.counts.before);
+    EXPECT_EQ(run.counts.after, alone.counts.after);
     EXPECT_EQ(ps_path::in_use(), paths_before);
     EXPECT_EQ(ps_point::in_use(), points_before);
   }
