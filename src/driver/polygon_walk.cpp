@@ -20,10 +20,6 @@
 namespace tilefuse {
 namespace {
 
-// How many polygons of a long run the walk reads before it builds them: few enough that their
-// text is still cached when it is read again.
-constexpr std::size_t polygons_built_at_once = 256;
-
 // Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
 // the strata back, ordered by point count; then writes the paths after one space.
 void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& out_dt,
@@ -113,19 +109,16 @@ class walk {
     polygon_recogniser recogniser;
     std::optional<run_queue_builder> run;
     token_position after_last_fill;
-    // Where the built queue of a run read on by the text cursor ends: the polygons after it,
-    // whose ends are in `polygon_ends_`, are read again in batches.
-    token_position built_to;
     std::int32_t last_line;
     bool broke = false;
     bool at_counted_data = false;
+    bool goes_on_whole = false;
   };
 
   void take_step(token& t, ps_path_queue& group);
   void take_read_ahead(walk_step& step);
   template <class Cursor>
   token_position read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq, token& t);
-  void build_read_polygons(step_reading& r);
   output_unit& unit() { return pipeline_.unit(); }
   std::ostream& console() { return pipeline_.console(); }
   void copy_front_token();
@@ -181,9 +174,10 @@ polygon_counts walk::run() {
 // One run of polygons from the front, or what stands in the way of one. A group whose queue is
 // built is moved into `group`; one whose queue is not is handed over as it stands.
 //
-// Where the walk does not build every run's queue, it looks at most tokens only for their kind and
+// Where the walk does not build the run's queue, it looks at most tokens only for their kind and
 // text, and the text cursor works out a token's layout, line and successor only where they are
-// used; a long run's queue is then built from the polygons' ends.
+// used; once it builds the queue, which takes every token whole, it reads on with the token
+// cursor.
 void walk::take_step(token& t, ps_path_queue& group) {
   if (ahead_ != nullptr) {
     if (walk_step* step = ahead_->step_at(list_.front()))
@@ -201,6 +195,10 @@ void walk::take_step(token& t, ps_path_queue& group) {
   } else {
     text_cursor cursor(list_, list_.front());
     after = read_on(cursor, r, ppq, t);
+    if (r.goes_on_whole) {
+      token_cursor on_whole(list_, after);
+      after = read_on(on_whole, r, ppq, t);
+    }
   }
   if (r.recogniser.polygons() >= 2) {
     if (r.run)
@@ -222,13 +220,11 @@ void walk::take_step(token& t, ps_path_queue& group) {
 }
 
 // Reads the step's tokens on from `cursor` up to the token that breaks the run, or the end;
-// gives the position after the last token read. The token cursor hands each token of a run it
-// builds to the run as it reads it. The text cursor builds a run's queue once the run is long,
-// reading its polygons again in batches, while the text of the latest is still at hand: reading
-// each token whole would cost more than reading it twice.
+// gives the position after the last token read. A text cursor stops where the walk begins to
+// build the queue, with `goes_on_whole` set.
 template <class Cursor>
 token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq, token& t) {
-  constexpr bool builds_as_it_reads = std::is_same_v<Cursor, token_cursor>;
+  r.goes_on_whole = false;
   while (cursor.next(t)) {
     r.at_counted_data = t.kind == word_token && data_.begins_stretch(t);
     const recognised step = r.at_counted_data ? recognised::breaks : r.recogniser.accept(t);
@@ -238,38 +234,31 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
         read_whole(cursor, t);
       break;
     }
-    if (builds_as_it_reads && r.run)
+    if (r.run) {
+      read_whole(cursor, t);
       r.run->take(t);
+    }
     if (step == recognised::completes_polygon) {
       r.after_last_fill = cursor.position();
       r.last_line = line_of(cursor, t);
       if (r.recogniser.polygons() == 2)
         begin_group_line();
-      if (builds_as_it_reads && r.run) {
+      if (r.run) {
         r.run->complete_polygon(r.after_last_fill);
         continue;
       }
       polygon_ends_.push_back(r.after_last_fill.offset);
-      if (r.run) {
-        if (polygon_ends_.size() == polygons_built_at_once)
-          build_read_polygons(r);
-      } else if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
+      if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
         r.run.emplace(list_, list_.front(), ppq);
-        r.built_to = list_.front();
-        build_read_polygons(r);
+        read_run_again(list_, list_.front(), polygon_ends_, *r.run);
+        if constexpr (std::is_same_v<Cursor, text_cursor>) {
+          r.goes_on_whole = true;
+          return r.after_last_fill;
+        }
       }
     }
   }
-  if (!builds_as_it_reads && r.run)
-    build_read_polygons(r);
   return cursor.position();
-}
-
-// Builds the polygons read since the queue was built last.
-void walk::build_read_polygons(step_reading& r) {
-  r.run->read_again(r.built_to, polygon_ends_);
-  r.built_to = r.after_last_fill;
-  polygon_ends_.clear();
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on

@@ -265,10 +265,10 @@ std::string long_run(const long_run_case& c, std::mt19937& random) {
   return text + c.after;
 }
 
-// A run too long to be handed to a worker is built on the walk's thread from the ends of its
-// polygons, as the text cursor finds them; it is built, reported, copied or stopped as it is
-// when every token is read whole as the run's queue is built (no workers), however it ends.
-TEST(PolygonWalk, BuildsALongRunAsWhenEveryTokenIsReadWhole) {
+// A run too long to be handed to a worker is built on the walk's thread once it is long, from
+// the polygons read so far and then token by token; it is built, reported, copied or stopped as
+// it is where every run is built as it is read (no workers), however it ends.
+TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
   const std::string group = "0 0 m 1 0 l 1 1 l h f 1 0 m 2 0 l 2 1 l h f\n";
   const long_run_case cases[] = {
       {"broken by a word", "x\n" + group, none, false, 2},
