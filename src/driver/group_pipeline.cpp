@@ -18,10 +18,10 @@ namespace {
 // the console's progress to be wanted as it comes, and its records and written text are not
 // held twice over.
 constexpr std::int64_t large_group_points = std::int64_t{1} << 17;
-// Pending groups at most: three for each worker, so that none waits while the walk reads and the
-// walk seldom waits for the group in front, which may wait for a busy worker (one each leaves
-// the workers waiting; with two the walk waits for the front group tens of times a run).
-constexpr std::size_t pending_per_worker = 3;
+// Pending groups at most: two for each worker, so that none waits while the walk reads (one each
+// leaves the workers waiting). With three the walk waits for the group in front less often, but
+// the run is no faster, and the groups held add a tenth to the peak memory of a 25 MB figure.
+constexpr std::size_t pending_per_worker = 2;
 // Text of the pending groups at most (their records are held until they are done).
 constexpr std::size_t pending_bytes_limit = std::size_t{16} << 20;
 // The walk's text kept behind pending groups at most.
