@@ -175,6 +175,16 @@ struct walk_result {
   polygon_counts counts;
 };
 
+// The output is compared whole rather than with EXPECT_EQ, whose report of a difference in MBs of
+// text would drown the rest.
+void expect_same_walk(const walk_result& run, const walk_result& alone) {
+  EXPECT_EQ(run.stop, alone.stop);
+  EXPECT_EQ(run.console, alone.console);
+  EXPECT_TRUE(run.output == alone.output);
+  EXPECT_EQ(run.counts.before, alone.counts.before);
+  EXPECT_EQ(run.counts.after, alone.counts.after);
+}
+
 walk_result walk_with(const std::string& text, int workers, bool condensed = true) {
   token_list list(text);
   if (condensed)
@@ -215,12 +225,7 @@ TEST(PolygonWalk, WritesTheSameForAnyNumberOfMergeWorkers) {
     }
     for (int workers : {1, 3}) {
       SCOPED_TRACE(workers);
-      const walk_result run = walk_with(text, workers);
-      EXPECT_EQ(run.stop, alone.stop);
-      EXPECT_EQ(run.console, alone.console);
-      EXPECT_TRUE(run.output == alone.output);
-      EXPECT_EQ(run.counts.before, alone.counts.before);
-      EXPECT_EQ(run.counts.after, alone.counts.after);
+      expect_same_walk(walk_with(text, workers), alone);
     }
     EXPECT_EQ(ps_path::in_use(), paths_before);
     EXPECT_EQ(ps_point::in_use(), points_before);
@@ -298,12 +303,7 @@ TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
          at = alone.console.find("Group ", at + 1))
       ++groups;
     EXPECT_EQ(groups, c.groups);  // the long run is one group
-    const walk_result run = walk_with(text, 3, c.condensed);
-    EXPECT_EQ(run.stop, alone.stop);
-    EXPECT_EQ(run.console, alone.console);
-    EXPECT_TRUE(run.output == alone.output);
-    EXPECT_EQ(run.counts.before, alone.counts.before);
-    EXPECT_EQ(run.counts.after, alone.counts.after);
+    expect_same_walk(walk_with(text, 3, c.condensed), alone);
     EXPECT_EQ(ps_path::in_use(), paths_before);
     EXPECT_EQ(ps_point::in_use(), points_before);
   }
