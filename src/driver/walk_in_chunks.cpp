@@ -1,17 +1,14 @@
 #include "driver/walk_in_chunks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 
 #include "driver/polygon_recogniser.h"
 #include "driver/stop_signals.h"
+#include "setup/chunks_ahead.h"
 #include "setup/scan_in_chunks.h"
 #include "tokens/text_cursor.h"
 
@@ -146,7 +143,6 @@ struct walk_chunk {
   std::int64_t lines_before_start = 0;         // "\n" in [begin, start)
   std::int64_t line_ends = 0;                  // "\n" in [begin, end)
   std::vector<walk_step> steps;
-  bool done = false;
 };
 
 }  // namespace
@@ -164,8 +160,9 @@ class walk_ahead_threads {
         size_(threads.chunk_bytes),
         reach_(threads.chunk_bytes),
         most_steps_(threads.chunk_bytes / 64 + 16),
-        window_(threads.threads + 3),
-        waits_for_every_chunk_(threads.waits_for_every_chunk) {
+        ahead_(
+            threads.threads + 3, [this](std::size_t k) { read_chunk(k, chunks_[k]); },
+            threads.waits_for_every_chunk) {
     const std::size_t text_size = list.text().size();
     chunks_.resize((text_size - from_ + size_ - 1) / size_);
     for (std::size_t k = 0; k < chunks_.size(); ++k) {
@@ -178,38 +175,19 @@ class walk_ahead_threads {
     list.passed(from_);
     // Where no thread can be had (a limit on the address space), the walk needs none. The
     // threads begin with the stop signals held back, so that the handler runs on the walk's.
-    try {
-      const stop_signals_held held;
-      threads_.reserve(threads.threads - 1);
-      for (unsigned i = 1; i < threads.threads; ++i)
-        threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-  }
-
-  ~walk_ahead_threads() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    needed_from_.store(chunks_.size(), std::memory_order_relaxed);
-    room_.notify_all();
-    for (std::thread& t : threads_)
-      t.join();
+    const stop_signals_held held;
+    ahead_.start(chunks_.size(), threads.threads - 1);
   }
 
   walk_ahead_threads(const walk_ahead_threads&) = delete;
   walk_ahead_threads& operator=(const walk_ahead_threads&) = delete;
 
-  bool has_threads() const { return !threads_.empty(); }
+  bool has_threads() const { return ahead_.has_threads(); }
   walk_step* step_at(token_position front);
 
  private:
   void meet_chunks_up_to(std::size_t offset);
-  bool wait_for(std::size_t k);
   void release(std::size_t k);
-  void serve();
   void read_chunk(std::size_t k, walk_chunk& c) noexcept;
   void note_steps(std::size_t k, walk_chunk& c);
 
@@ -220,8 +198,6 @@ class walk_ahead_threads {
   const std::size_t size_;
   const std::size_t reach_;       // how far past its chunk a step is followed
   const std::size_t most_steps_;  // noted in a chunk, which bounds the memory they take
-  const std::size_t window_;
-  const bool waits_for_every_chunk_;
   std::vector<walk_chunk> chunks_;
 
   // The walk's thread's: the chunk whose steps it takes, the line its start is on, and the
@@ -232,14 +208,7 @@ class walk_ahead_threads {
   std::size_t k_ = 1;  // chunk 0 is the walk's
   std::int64_t lines_ = 0;
 
-  std::mutex mutex_;
-  std::condition_variable room_;  // the window moved, or the threads stop
-  std::condition_variable done_;  // a chunk's steps are read
-  std::size_t next_ = 1;
-  std::size_t used_ = 1;
-  bool stopping_ = false;
-  std::atomic<std::size_t> needed_from_{1};
-  std::vector<std::thread> threads_;
+  chunks_ahead ahead_;  // last: its threads stop before the rest goes
 };
 
 // Every chunk that begins at `offset` or before is waited for in turn; the last is the one whose
@@ -247,13 +216,12 @@ class walk_ahead_threads {
 void walk_ahead_threads::meet_chunks_up_to(std::size_t offset) {
   if (k_ == chunks_.size() || offset < chunks_[k_].begin)
     return;
-  needed_from_.store(std::min(chunks_.size() - 1, (offset - from_) / size_),
-                     std::memory_order_relaxed);
+  ahead_.needed_from(std::min(chunks_.size() - 1, (offset - from_) / size_));
   for (; k_ < chunks_.size() && chunks_[k_].begin <= offset; ++k_) {
     if (current_ != SIZE_MAX)
       release(current_);
     walk_chunk& c = chunks_[k_];
-    if (!wait_for(k_))
+    if (!ahead_.wait_for(k_))
       c.line_ends = line_ends_in(list_.text(), c.begin, c.end);
     current_ = k_;
     current_lines_ = lines_ + c.lines_before_start;
@@ -284,46 +252,10 @@ walk_step* walk_ahead_threads::step_at(token_position front) {
   return &step;
 }
 
-// Chunk k (k >= 1), once its steps are read, the walk's from then on. One that no thread has
-// begun is left to the walk, which reads it itself: false.
-bool walk_ahead_threads::wait_for(std::size_t k) {
-  std::unique_lock lock(mutex_);
-  if (next_ == k && !waits_for_every_chunk_) {
-    ++next_;
-    return false;
-  }
-  done_.wait(lock, [&] { return chunks_[k].done; });
-  return true;
-}
-
 // The walk is done with chunk k: its memory goes, and the window moves on.
 void walk_ahead_threads::release(std::size_t k) {
   std::vector<walk_step>().swap(chunks_[k].steps);
-  {
-    std::lock_guard lock(mutex_);
-    used_ = k + 1;
-  }
-  room_.notify_all();
-}
-
-void walk_ahead_threads::serve() {
-  for (;;) {
-    std::size_t k = 0;
-    {
-      std::unique_lock lock(mutex_);
-      room_.wait(lock,
-                 [&] { return stopping_ || next_ == chunks_.size() || next_ < used_ + window_; });
-      if (stopping_ || next_ == chunks_.size())
-        return;
-      k = next_++;
-    }
-    read_chunk(k, chunks_[k]);
-    {
-      std::lock_guard lock(mutex_);
-      chunks_[k].done = true;
-    }
-    done_.notify_all();
-  }
+  ahead_.release(k);
 }
 
 // A read that fails, or one that stops early, leaves the walk to take its steps from the last
@@ -346,7 +278,7 @@ void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
   token_position front{c.start, 0};
   walk_step step;
   while (front.offset < c.end && !list_.is_end(front)) {
-    if (k < needed_from_.load(std::memory_order_relaxed) || c.steps.size() >= most_steps_)
+    if (!ahead_.needed(k) || c.steps.size() >= most_steps_)
       return;
     step.start = front;
     step.polygon_ends.clear();

@@ -1,14 +1,12 @@
 #include "setup/scan_in_chunks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <new>
+#include <optional>
 #include <string_view>
-#include <system_error>
 #include <thread>
 #include <vector>
+
+#include "setup/chunks_ahead.h"
 
 namespace tilefuse {
 namespace {
@@ -35,7 +33,6 @@ struct chunk {
   std::int64_t line_ends = 0;                  // "\n" in [begin, end)
   std::vector<noted_walk> walks;
   std::optional<scan_state> exit;  // the first start at `end` or after, when the walks got there
-  bool done = false;
 };
 
 void shift(token_position& at, std::int32_t lines) {
@@ -75,79 +72,26 @@ class walks_ahead {
         chunks_(chunks),
         reach_(chunk_bytes),
         most_walks_(chunk_bytes / 128 + 16),
-        window_(workers + 4) {
-    // Where no thread can be had (a limit on the address space), the scan needs none.
-    try {
-      threads_.reserve(workers);
-      for (unsigned i = 0; i < workers; ++i)
-        threads_.emplace_back([this] { serve(); });
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
+        ahead_(workers + 4, [this](std::size_t k) { walk(k, chunks_[k]); }) {
+    ahead_.start(chunks.size(), workers);
   }
 
-  ~walks_ahead() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    needed_from_.store(chunks_.size(), std::memory_order_relaxed);
-    room_.notify_all();
-    for (std::thread& t : threads_)
-      t.join();
-  }
-
-  walks_ahead(const walks_ahead&) = delete;
-  walks_ahead& operator=(const walks_ahead&) = delete;
-
-  bool has_threads() const { return !threads_.empty(); }
+  bool has_threads() const { return ahead_.has_threads(); }
 
   // Chunk k (k >= 1), once its walks are made, the calling thread's from then on. One that no
   // thread has begun is left to the calling thread, which walks it at once: false.
-  bool wait_for(std::size_t k) {
-    std::unique_lock lock(mutex_);
-    if (next_ == k) {
-      ++next_;
-      return false;
-    }
-    done_.wait(lock, [&] { return chunks_[k].done; });
-    return true;
-  }
+  bool wait_for(std::size_t k) { return ahead_.wait_for(k); }
 
   // The calling thread is done with chunk k: its memory goes, and the window moves on.
   void release(std::size_t k) {
     std::vector<noted_walk>().swap(chunks_[k].walks);
-    {
-      std::lock_guard lock(mutex_);
-      used_ = k + 1;
-    }
-    room_.notify_all();
+    ahead_.release(k);
   }
 
   // The calling thread starts beyond the chunks before k: their walks would not be used.
-  void needed_from(std::size_t k) { needed_from_.store(k, std::memory_order_relaxed); }
+  void needed_from(std::size_t k) { ahead_.needed_from(k); }
 
  private:
-  void serve() {
-    for (;;) {
-      std::size_t k = 0;
-      {
-        std::unique_lock lock(mutex_);
-        room_.wait(lock,
-                   [&] { return stopping_ || next_ == chunks_.size() || next_ < used_ + window_; });
-        if (stopping_ || next_ == chunks_.size())
-          return;
-        k = next_++;
-      }
-      walk(k, chunks_[k]);
-      {
-        std::lock_guard lock(mutex_);
-        chunks_[k].done = true;
-      }
-      done_.notify_all();
-    }
-  }
-
   // A walk that fails, or one that stops early, leaves the calling thread to walk from the last
   // noted walk on.
   void walk(std::size_t k, chunk& c) noexcept {
@@ -183,7 +127,7 @@ class walks_ahead {
       const std::size_t from = s.from().offset;
       if (from >= c.end)
         break;
-      if (k < needed_from_.load(std::memory_order_relaxed) || c.walks.size() >= most_walks_)
+      if (!ahead_.needed(k) || c.walks.size() >= most_walks_)
         return;
       const std::optional<run_walk_result> walk = chain_.walk_within(s, candidate, c.end + reach_);
       if (!walk)
@@ -205,15 +149,7 @@ class walks_ahead {
   std::vector<chunk>& chunks_;
   const std::size_t reach_;       // how far past its chunk a walk is followed
   const std::size_t most_walks_;  // noted in a chunk, which bounds the memory they take
-  const std::size_t window_;
-  std::mutex mutex_;
-  std::condition_variable room_;  // the window moved, or the threads stop
-  std::condition_variable done_;  // a chunk's walks are made
-  std::size_t next_ = 1;          // chunk 0 is the calling thread's
-  std::size_t used_ = 1;
-  bool stopping_ = false;
-  std::atomic<std::size_t> needed_from_{1};
-  std::vector<std::thread> threads_;
+  chunks_ahead ahead_;            // last: its threads stop before the rest goes
 };
 
 // Takes the chunk's noted walks from walks[p] on, whose start is `s`'s, and moves `s` past them.

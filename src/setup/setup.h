@@ -6,6 +6,7 @@
 //   its walks in order, their tallies, and the walks ahead on     setup/scan_chain.h,
 //   other threads                                                 setup/scan_tally.h,
 //                                                                 setup/scan_in_chunks.h
+//   threads that read a text's chunks ahead of their user         setup/chunks_ahead.h
 //   the walk over one run of polygons that the scan repeats       setup/run_walk.h
 //   the file's own word definitions, and what a word expands to   setup/word_definitions.h,
 //                                                                 setup/word_expansion.h
@@ -22,6 +23,7 @@
 #pragma once
 
 #include "setup/absolute_fill_check.h"
+#include "setup/chunks_ahead.h"
 #include "setup/colour_fill_macro.h"
 #include "setup/counted_data.h"
 #include "setup/definitions_in_force.h"
