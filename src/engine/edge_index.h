@@ -99,24 +99,17 @@ class edge_index {
 
   // The same without looking for coinciding entries, which would load their points.
   void insert(ps_point* point, std::uint32_t path) { insert(point, path, untold{}); }
-  void erase(const ps_point* point) { erase(point, untold{}); }
-  // The same, `hash` being what hash_of(point) gives.
-  void erase_hashed(const ps_point* point, std::uint32_t hash) {
-    std::size_t gap = home(hash);
-    while (slots_[gap].point != point)
-      gap = after(gap);
-    shift_back_into(gap);
-    --count_;
-  }
+  // Erases the entry of `point`, as erase does without telling of coinciding entries, `hash`
+  // being what hash_of(point) gives.
+  void erase_hashed(const ps_point* point, std::uint32_t hash) { erase_slot(slot_of(point, hash)); }
 
-  // Erases the entry of `point` if the index holds it (see contains), with one look for it;
-  // whether it did.
+  // Erases the entry of `point` if the index holds it, with one look for it; whether it did. An
+  // indexed point's `next` is as it was at insertion, so its entry lies in the run of the edge it
+  // now starts.
   bool erase_if_present(const ps_point* point) {
-    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
-         i = after(i)) {
+    for (std::size_t i = home(hash_of(point)); slots_[i].point != nullptr; i = after(i)) {
       if (slots_[i].point == point) {
-        shift_back_into(i);
-        --count_;
+        erase_slot(i);
         return true;
       }
     }
@@ -149,17 +142,6 @@ class edge_index {
 
   static bool lies_on(const entry& e, const ps_point& p1, const ps_point& p2) {
     return keys_of(*e.point, *e.point->next) == keys_of(p1, p2);
-  }
-
-  // Whether the edge from `point` is in the index. An indexed point's `next` is as it was at
-  // insertion, so its entry lies in the run of the edge it now starts.
-  bool contains(const ps_point* point) const {
-    for (std::size_t i = home(edge_hash(*point, *point->next)); slots_[i].point != nullptr;
-         i = after(i)) {
-      if (slots_[i].point == point)
-        return true;
-    }
-    return false;
   }
 
   std::size_t size() const { return count_; }
@@ -241,6 +223,10 @@ class edge_index {
   std::size_t after(std::size_t i) const { return i + 1 == n_slots_ ? 0 : i + 1; }
 
   void shift_back_into(std::size_t gap);
+  void erase_slot(std::size_t gap) {
+    shift_back_into(gap);
+    --count_;
+  }
   void grow();
 
   template <bool by_hash, typename Coinciding>
@@ -309,8 +295,7 @@ void edge_index::erase(const ps_point* point, Coinciding&& coinciding) {
         coinciding(erased, other);
     }
   }
-  shift_back_into(gap);
-  --count_;
+  erase_slot(gap);
 }
 
 }  // namespace tilefuse

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <ostream>
 #include <unordered_map>
-#include <utility>
 #include <vector>
 
 #include "engine/edge_index.h"
@@ -274,8 +273,13 @@ class v3_engine {
   candidate accepted;                     // the one find_partner returned last
   std::vector<ps_point*> unindexed;       // points of the joined ring whose edges are to be entered
   std::vector<const ps_point*> released;  // points the clean-up released
-  // The partner's points, with the hashes and then the slots of their edges.
-  std::vector<std::pair<std::size_t, ps_point*>> handed;
+  // The partner's edges from the common one on, as the merge hands them to pp.
+  struct handed_edge {
+    ps_point* point = nullptr;
+    std::uint32_t hash = 0;
+    std::size_t slot = 0;  // found once the edges that leave the index are gone
+  };
+  std::vector<handed_edge> handed;
   bool loading_ahead = false;
   ring_lookahead lookahead;
 };
@@ -611,21 +615,21 @@ void v3_engine::merge_with(std::uint32_t partner, bool opposite) {
   // One walk works out the hashes of pp2's edges, from the common one on; its slots are found
   // once the two edges that leave the index are gone, for erasing shifts entries.
   handed.clear();
-  for_each_edge_looked_ahead(
-      *pp2, edges, [&](ps_point* point, std::uint32_t hash) { handed.emplace_back(hash, point); });
+  for_each_edge_looked_ahead(*pp2, edges, [&](ps_point* point, std::uint32_t hash) {
+    handed.push_back(handed_edge{point, hash});
+  });
   const std::size_t relinked_at = opposite ? handed.size() - 1 : 1;
-  edges.erase_hashed(common, static_cast<std::uint32_t>(handed[0].first));
-  edges.erase_hashed(relinked, static_cast<std::uint32_t>(handed[relinked_at].first));
+  edges.erase_hashed(common, handed[0].hash);
+  edges.erase_hashed(relinked, handed[relinked_at].hash);
   // Every slot is found before any entry is handed over (see edge_index::hand_over).
   for (std::size_t i = 1; i < handed.size(); ++i) {
-    auto& [slot, point] = handed[i];
     if (i != relinked_at)
-      slot = edges.slot_of(point, static_cast<std::uint32_t>(slot));
+      handed[i].slot = edges.slot_of(handed[i].point, handed[i].hash);
   }
   for (std::size_t i = 1; i < handed.size(); ++i) {
-    const auto& [slot, point] = handed[i];
+    const handed_edge& h = handed[i];
     if (i != relinked_at)
-      edges.hand_over(slot, pp_id, opposite ? point : point->next);
+      edges.hand_over(h.slot, pp_id, opposite ? h.point : h.point->next);
   }
   ps_point* const joint = pp->current->previous;
   edges.erase_hashed(joint, accepted.before_hash);
