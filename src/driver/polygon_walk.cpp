@@ -33,15 +33,6 @@ void merge_and_write(ps_path_queue& ppq, std::int32_t m, const drawing_tokens& o
   output(ppq, out_dt, unit);
 }
 
-// Hands `run` the tokens from `from` on and the ends of their polygons, as the walk would while
-// reading them: `ends` are the offsets after the polygons, as the walk found them, in order.
-// `run` reads them from `list`, the list it was made for.
-void read_run_again(const token_list& list, token_position from,
-                    const std::vector<std::size_t>& ends, run_queue_builder& run) {
-  (void)list;
-  run.read_again(from, ends);
-}
-
 // The settings every group is merged and written with.
 struct group_settings {
   const token_list& list;
@@ -62,7 +53,7 @@ struct unbuilt_group {
 
   std::int64_t operator()(ps_path_queue& ppq, output_unit& unit, std::ostream& console) const {
     run_queue_builder run(settings.list, first, ppq);
-    read_run_again(settings.list, first, polygon_ends, run);
+    run.read_again(first, polygon_ends);
     const group_queue_builder& group = *run.group();
     group.report_end(last_line, console);
     if (group.unusable()) {
@@ -250,7 +241,7 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
       polygon_ends_.push_back(r.after_last_fill.offset);
       if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
         r.run.emplace(list_, list_.front(), ppq);
-        read_run_again(list_, list_.front(), polygon_ends_, *r.run);
+        r.run->read_again(list_.front(), polygon_ends_);
         if constexpr (std::is_same_v<Cursor, text_cursor>) {
           r.goes_on_whole = true;
           return r.after_last_fill;
