@@ -241,9 +241,12 @@ void input_file::check_unchanged() const {
 }
 
 repaired_file::repaired_file(const std::string& name, int input_fd)
-    : name_(name), file_(create_temporary_file(name, input_fd, temporary_name_)) {}
+    : name_(name),
+      file_(create_temporary_file(name, input_fd, temporary_name_)),
+      sync_(file_.get()) {}
 
 repaired_file::~repaired_file() {
+  sync_.finish();
   if (in_place_ || temporary_name_.empty())
     return;
   const stop_signals_held held;
@@ -253,6 +256,8 @@ repaired_file::~repaired_file() {
 }
 
 std::int64_t repaired_file::put_in_place() {
+  if (const int error = sync_.finish(); error != 0)
+    throw cannot_write(name_, error);
   struct stat st;
   // A file system that cannot sync says so with EINVAL; the data is then as safe as it gets.
   if ((::fsync(file_.get()) != 0 && errno != EINVAL) || ::fstat(file_.get(), &st) != 0)

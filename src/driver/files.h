@@ -7,6 +7,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "driver/background_sync.h"
 #include "tokens/token_list.h"
 
 namespace tilefuse {
@@ -72,14 +73,17 @@ class repaired_file {
   repaired_file& operator=(const repaired_file&) = delete;
 
   int fd() const { return file_.get(); }
-  // Syncs and closes the file and renames it to its name; returns its size in bytes. A failure
-  // is a fatal stop that says no repaired file was written.
+  // Starts syncing what has been written so far, on a thread of its own, and returns at once.
+  void sync_so_far() { sync_.request(); }
+  // Syncs and closes the file and renames it to its name; returns its size in bytes. A failure,
+  // of this sync or of one begun before, is a fatal stop that says no repaired file was written.
   std::int64_t put_in_place();
 
  private:
   std::string name_;
   std::string temporary_name_;
   file_descriptor file_;
+  background_sync sync_;
   bool in_place_ = false;
 };
 

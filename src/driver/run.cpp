@@ -300,7 +300,7 @@ struct file_outcome {
 void run_settings_given(const run_settings& s, file_outcome& outcome, std::ostream& console) {
   input_file input(s.filename);
   repaired_file repaired(s.repaired_filename, input.fd());
-  output_unit unit(repaired.fd(), s.repaired_filename);
+  output_unit unit(repaired.fd(), s.repaired_filename, [&repaired] { repaired.sync_so_far(); });
   const std::int64_t cs = clock_milliseconds();
   repair_result result;
   // A file that changed while it was read is the cause of whatever went wrong after.

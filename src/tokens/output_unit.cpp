@@ -44,6 +44,10 @@ void output_unit::write_out(std::string_view text) {
     data += written;
     left -= static_cast<std::size_t>(written);
   }
+  const std::uint64_t before = written_;
+  written_ += text.size();
+  if (written_ / stretch_size != before / stretch_size && after_each_stretch_)
+    after_each_stretch_();
 }
 
 }  // namespace tilefuse

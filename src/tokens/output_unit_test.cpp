@@ -59,5 +59,21 @@ TEST(OutputUnit, WritesLargeOutputInBlocksAndKeepsItsOrder) {
   EXPECT_EQ(written, expected);
 }
 
+TEST(OutputUnit, TellsOfEachStretchWrittenToTheDescriptor) {
+  const int fd = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(fd, 0);
+  int stretches = 0;
+  {
+    output_unit unit(fd, "fig_r.eps", [&stretches] { ++stretches; });
+    const std::string line(1000, 'x');
+    for (std::size_t written = 0; written < 3 * output_unit::stretch_size; written += line.size())
+      unit.put(line);                                               // through the block
+    unit.put(std::string(output_unit::stretch_size / 2 + 1, 'y'));  // straight to the file
+    unit.flush();
+    EXPECT_EQ(stretches, 3);
+  }
+  ::close(fd);
+}
+
 }  // namespace
 }  // namespace tilefuse
