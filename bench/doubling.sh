@@ -4,8 +4,9 @@
 #
 # Usage: bench/doubling.sh [DIR]
 #   DIR      where the figures and logs go (default: a fresh temporary folder, removed afterwards)
-# Environment: SIZES (default "25 50 100 200"), and KINDS, RUN, TIMEOUT, TILEFUSE, BUILD_DIR as
-# for bench/run.sh, which makes and times each figure.
+# Environment: SIZES (default "25 50 100 200"), and KINDS, RUN, TIMEOUT, REPEAT, TILEFUSE,
+# BUILD_DIR as for bench/run.sh, which makes and times each figure (REPEAT=5 gives each time as
+# the median of 5 runs, which a noisy machine needs).
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)

@@ -8,6 +8,8 @@
 #   KINDS     figure kinds (default "surface mesh scatter")
 #   RUN       polygons per colour band, passed to make_figure.py --run (default 1000)
 #   TIMEOUT   seconds allowed per run before it is stopped (default 1800)
+#   REPEAT    runs of the program on each figure (default 1); the table gives the median wall time
+#             and the largest peak
 #   TILEFUSE  command to time instead of the built program (skips the build); it gets the
 #             figure's path as its only argument, e.g. TILEFUSE=cat to try the script itself
 #   BUILD_DIR build folder (default <repo>/build)
@@ -18,6 +20,7 @@ size_mb=${SIZE_MB:-100}
 kinds=${KINDS:-surface mesh scatter}
 run=${RUN:-1000}
 limit=${TIMEOUT:-1800}
+repeat=${REPEAT:-1}
 build_dir=${BUILD_DIR:-$repo/build}
 
 # shellcheck source=bench/common.sh
@@ -63,12 +66,20 @@ for kind in $kinds; do
   rm -f "$dir/copy.eps"
 
   log=$dir/$kind.log
-  set +e
-  /usr/bin/time -v -o "$dir/$kind.time" timeout "$limit" $TILEFUSE "$fig" </dev/null >"$log" 2>&1
-  rc=$?
-  set -e
-  wall=$(to_seconds "$(time_field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' "$dir/$kind.time")")
-  rss_kb=$(time_field 'Maximum resident set size (kbytes)' "$dir/$kind.time")
+  walls=
+  rss_kb=0
+  for ((r = 0; r < repeat; r++)); do
+    rm -f "$dir/${kind}_r.eps"
+    set +e
+    /usr/bin/time -v -o "$dir/$kind.time" timeout "$limit" $TILEFUSE "$fig" </dev/null >"$log" 2>&1
+    rc=$?
+    set -e
+    walls="$walls $(to_seconds "$(time_field 'Elapsed (wall clock) time (h:mm:ss or m:ss)' "$dir/$kind.time")")"
+    rss=$(time_field 'Maximum resident set size (kbytes)' "$dir/$kind.time")
+    rss_kb=$((rss > rss_kb ? rss : rss_kb))
+    [ "$rc" -eq 0 ] || break
+  done
+  wall=$(tr ' ' '\n' <<<"$walls" | sed '/^$/d' | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
 
   if [ "$rc" -eq 124 ]; then
     status="stopped after $limit s"
