@@ -9,6 +9,7 @@
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
+#include "driver/run_in_slices.h"
 #include "driver/walk_in_chunks.h"
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
@@ -19,6 +20,9 @@
 
 namespace tilefuse {
 namespace {
+
+// Places where a slice of a long run may begin lie this far apart at least.
+constexpr std::size_t mark_gap = std::size_t{64} << 10;
 
 // Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
 // the strata back, ordered by point count; then writes the paths after one space.
@@ -80,7 +84,7 @@ std::int32_t line_of(text_cursor& cursor, const token&) {
 class walk {
  public:
   walk(token_list& list, const counted_data& data, const group_settings& settings,
-       group_pipeline& pipeline, group_watch* watch, walk_ahead* ahead)
+       group_pipeline& pipeline, group_watch* watch, walk_ahead* ahead, unsigned run_slices)
       : list_(list),
         data_(data),
         dt_(settings.dt),
@@ -88,7 +92,8 @@ class walk {
         pipeline_(pipeline),
         watch_(watch),
         ahead_(ahead),
-        builds_every_run_(pipeline.workers() < 2 || watch != nullptr) {}
+        builds_every_run_(pipeline.workers() < 2 || watch != nullptr),
+        run_slices_(builds_every_run_ ? 1 : run_slices) {}
 
   polygon_counts run();
 
@@ -119,6 +124,8 @@ class walk {
   void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
                      ps_path_queue& ppq, const group_queue_builder& builder, ps_path_queue& group);
   void hand_over_unbuilt(token_position end, std::int32_t last_line, std::int32_t polygons);
+  void note_mark(token_position after);
+  void build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group);
 
   token_list& list_;
   const counted_data& data_;
@@ -131,9 +138,14 @@ class walk {
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
+  // Where not 1, a long run is read whole first and its queue then built in this many slices.
+  const unsigned run_slices_;
   // Where the polygons of the run being read end, while its queue is not built: its worker
   // reads them again without telling them apart.
   std::vector<std::size_t> polygon_ends_;
+  // Places in the run being read where a slice of it may begin, at least mark_gap apart.
+  std::vector<run_mark> marks_;
+  std::size_t next_mark_ = 0;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -175,6 +187,8 @@ void walk::take_step(token& t, ps_path_queue& group) {
       return take_read_ahead(*step);
   }
   polygon_ends_.clear();
+  marks_.clear();
+  next_mark_ = list_.front().offset + mark_gap;
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
   step_reading r(dt_, list_.front());
@@ -195,6 +209,9 @@ void walk::take_step(token& t, ps_path_queue& group) {
     if (r.run)
       process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, *r.run->group(),
                     group);
+    else if (run_slices_ > 1 &&
+             r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes)
+      build_in_slices(r, ppq, group);
     else
       hand_over_unbuilt(r.after_last_fill, r.last_line, r.recogniser.polygons());
   } else if (r.at_counted_data) {
@@ -239,7 +256,10 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
         continue;
       }
       polygon_ends_.push_back(r.after_last_fill.offset);
-      if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
+      if (r.after_last_fill.offset >= next_mark_)
+        note_mark(r.after_last_fill);
+      if (run_slices_ == 1 &&
+          r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
         r.run.emplace(list_, list_.front(), ppq);
         r.run->read_again(list_.front(), polygon_ends_);
         if constexpr (std::is_same_v<Cursor, text_cursor>) {
@@ -250,6 +270,23 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
     }
   }
   return cursor.position();
+}
+
+// A slice begins after two polygons at least, where the run becomes a group.
+void walk::note_mark(token_position after) {
+  if (run_slices_ == 1 || polygon_ends_.size() < 2)
+    return;
+  marks_.push_back({polygon_ends_.size(), after});
+  next_mark_ = after.offset + mark_gap;
+}
+
+// The long run read whole, its queue is built from its polygons' ends in slices.
+void walk::build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group) {
+  const std::vector<run_mark> starts =
+      slice_starts(marks_, list_.front().offset, r.after_last_fill.offset, run_slices_);
+  const group_queue_builder built =
+      build_run_in_slices(list_, list_.front(), polygon_ends_, starts, ppq, pipeline_.arena());
+  process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, built, group);
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on
@@ -361,7 +398,9 @@ polygon_counts walk_token_list(token_list& list, const counted_data& data, const
   const bool reads_ahead = pipeline.workers() >= 2 && watch == nullptr;
   walk_ahead ahead(list, data, dt, reads_ahead ? threads : walk_threads{});
   try {
-    return walk(list, data, settings, pipeline, watch, reads_ahead ? &ahead : nullptr).run();
+    return walk(list, data, settings, pipeline, watch, reads_ahead ? &ahead : nullptr,
+                threads.run_slices)
+        .run();
   } catch (...) {
     pipeline.finish();  // the groups before the stop are written out; an earlier stop wins
     throw;

@@ -22,6 +22,9 @@ struct walk_threads {
   // The walk waits for every chunk to be read by another thread instead of reading one that no
   // thread has begun itself, so that what it takes does not hang on how the threads are timed.
   bool waits_for_every_chunk = false;
+  // The threads a long run's queue is built on, the walk's included, once the walk has read the
+  // whole run; 1: it is built on the walk's thread as it is read.
+  unsigned run_slices = 1;
 };
 
 // A few threads beside the merge workers, which take most cores; none on few cores.

@@ -2,13 +2,16 @@
 #pragma once
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // Whether AddressSanitizer instruments this build (g++ and clang++ each say so in their own way).
@@ -105,6 +108,42 @@ class pool {
   // Records handed out and not yet released.
   std::size_t in_use() const { return in_use_; }
 
+  // Takes over the storage of `other` (filled on another thread, say) with its records, in use or
+  // released, so that a record either handed out is released here; `other` is left as a new pool.
+  // Of the two runs of never-used records the longer one is handed out next; the other one is
+  // never handed out, and the whole pages it spans go back to the system, so that pools filled
+  // apart and joined hold little more than one pool filled alone would.
+  void adopt(pool& other) {
+    if (other.unused_end_ - other.unused_ > unused_end_ - unused_) {
+      std::swap(unused_, other.unused_);
+      std::swap(unused_end_, other.unused_end_);
+    }
+    give_back(other.unused_, other.unused_end_);
+    if (other.free_ != nullptr) {
+      slot* tail = other.free_;
+      for (;;) {
+        unpoison(tail, sizeof(slot));
+        slot* next = tail->next;
+        if (next == nullptr)
+          break;
+        poison(tail, sizeof(slot));
+        tail = next;
+      }
+      tail->next = free_;
+      poison(tail, sizeof(slot));
+      free_ = other.free_;
+    }
+    chunks_.reserve(chunks_.size() + other.chunks_.size());
+    for (chunk& c : other.chunks_)
+      chunks_.push_back(std::move(c));
+    in_use_ += other.in_use_;
+    other.chunks_.clear();
+    other.free_ = nullptr;
+    other.unused_ = nullptr;
+    other.unused_end_ = nullptr;
+    other.in_use_ = 0;
+  }
+
   // Chunks of storage held.
   std::size_t chunks() const { return chunks_.size(); }
 
@@ -159,6 +198,16 @@ class pool {
     hand_out(chunks_.back());
   }
 
+  // Records that are never handed out: the pages that hold nothing else become empty again (a
+  // hint: they stay as they are where the system declines). Touched again, they read as zeros.
+  static void give_back(slot* begin, slot* end) noexcept {
+    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
+    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    if (to > from)
+      madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+  }
+
   // Makes the chunk's records the never-used ones, handed out from its start.
   void hand_out(chunk& c) noexcept {
     unused_ = c.storage.get();
@@ -193,6 +242,12 @@ class heap_records {
   }
 
   std::size_t in_use() const { return in_use_; }
+
+  // Records come from the general heap, so only the count moves.
+  void adopt(heap_records& other) {
+    in_use_ += other.in_use_;
+    other.in_use_ = 0;
+  }
 
  private:
   std::size_t in_use_ = 0;
@@ -269,6 +324,12 @@ class record_arena {
 
   // Records of every type created and not yet released.
   std::size_t in_use() const { return (std::get<record_source<T>>(sources_).in_use() + ...); }
+
+  // Takes over every record of `other`, as pool::adopt does, so that they are released here;
+  // neither arena may be in force on another thread meanwhile.
+  void adopt(record_arena& other) {
+    (std::get<record_source<T>>(sources_).adopt(std::get<record_source<T>>(other.sources_)), ...);
+  }
 
  private:
   template <typename... U>
