@@ -9,6 +9,7 @@
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
+#include "driver/run_ahead.h"
 #include "driver/run_in_slices.h"
 #include "driver/walk_in_chunks.h"
 #include "engine/v3_engine.h"
@@ -20,9 +21,6 @@
 
 namespace tilefuse {
 namespace {
-
-// Places where a slice of a long run may begin lie this far apart at least.
-constexpr std::size_t mark_gap = std::size_t{64} << 10;
 
 // Splits the queue into strata by point count, merges neighbours stratum by stratum and joins
 // the strata back, ordered by point count; then writes the paths after one space.
@@ -109,6 +107,7 @@ class walk {
     bool broke = false;
     bool at_counted_data = false;
     bool goes_on_whole = false;
+    bool reads_rest_ahead = false;  // a long run, read on with other threads from here
   };
 
   void take_step(token& t, ps_path_queue& group);
@@ -138,12 +137,13 @@ class walk {
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
-  // Where not 1, a long run is read whole first and its queue then built in this many slices.
+  // Where not 1, a long run is read on for where its polygons end with this many threads, and
+  // its queue then built in as many slices.
   const unsigned run_slices_;
   // Where the polygons of the run being read end, while its queue is not built: its worker
   // reads them again without telling them apart.
   std::vector<std::size_t> polygon_ends_;
-  // Places in the run being read where a slice of it may begin, at least mark_gap apart.
+  // Places in the run being read where a slice of it may begin (see run_so_far).
   std::vector<run_mark> marks_;
   std::size_t next_mark_ = 0;
   std::int32_t group_number_ = 0;
@@ -188,7 +188,7 @@ void walk::take_step(token& t, ps_path_queue& group) {
   }
   polygon_ends_.clear();
   marks_.clear();
-  next_mark_ = list_.front().offset + mark_gap;
+  next_mark_ = list_.front().offset + run_so_far::mark_gap;
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
   step_reading r(dt_, list_.front());
@@ -209,8 +209,7 @@ void walk::take_step(token& t, ps_path_queue& group) {
     if (r.run)
       process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, *r.run->group(),
                     group);
-    else if (run_slices_ > 1 &&
-             r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes)
+    else if (r.reads_rest_ahead)
       build_in_slices(r, ppq, group);
     else
       hand_over_unbuilt(r.after_last_fill, r.last_line, r.recogniser.polygons());
@@ -258,14 +257,17 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
       polygon_ends_.push_back(r.after_last_fill.offset);
       if (r.after_last_fill.offset >= next_mark_)
         note_mark(r.after_last_fill);
-      if (run_slices_ == 1 &&
-          r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
-        r.run.emplace(list_, list_.front(), ppq);
-        r.run->read_again(list_.front(), polygon_ends_);
-        if constexpr (std::is_same_v<Cursor, text_cursor>) {
-          r.goes_on_whole = true;
-          return r.after_last_fill;
-        }
+      if (r.after_last_fill.offset - list_.front().offset < run_read_here_bytes)
+        continue;
+      if (run_slices_ > 1) {
+        r.reads_rest_ahead = true;
+        return r.after_last_fill;
+      }
+      r.run.emplace(list_, list_.front(), ppq);
+      r.run->read_again(list_.front(), polygon_ends_);
+      if constexpr (std::is_same_v<Cursor, text_cursor>) {
+        r.goes_on_whole = true;
+        return r.after_last_fill;
       }
     }
   }
@@ -277,16 +279,19 @@ void walk::note_mark(token_position after) {
   if (run_slices_ == 1 || polygon_ends_.size() < 2)
     return;
   marks_.push_back({polygon_ends_.size(), after});
-  next_mark_ = after.offset + mark_gap;
+  next_mark_ = after.offset + run_so_far::mark_gap;
 }
 
-// The long run read whole, its queue is built from its polygons' ends in slices.
+// The rest of the long run is read for its polygons' ends, and its queue then built in slices.
 void walk::build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group) {
+  run_so_far run{polygon_ends_, marks_, next_mark_, r.after_last_fill, r.last_line};
+  read_rest_of_run(list_, data_, dt_, {run_slices_}, run);
   const std::vector<run_mark> starts =
-      slice_starts(marks_, list_.front().offset, r.after_last_fill.offset, run_slices_);
+      slice_starts(marks_, list_.front().offset, run.after_last.offset, run_slices_);
   const group_queue_builder built =
       build_run_in_slices(list_, list_.front(), polygon_ends_, starts, ppq, pipeline_.arena());
-  process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, built, group);
+  process_group(run.after_last, run.last_line, static_cast<std::int32_t>(polygon_ends_.size()), ppq,
+                built, group);
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on

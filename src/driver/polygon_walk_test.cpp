@@ -253,12 +253,13 @@ struct long_run_case {
   bool collapses;      // a pair of polygons near its end collapses when merged
   std::size_t groups;  // "Group" lines on the console
   bool condensed = true;
+  int rows_of_250 = 248;  // of polygons, about
 };
 
 // A run of well over 2 MB of squares and triangles in rows, with the layout varied at random:
 // blank lines, runs of spaces, several polygons on a line.
 std::string long_run(const long_run_case& c, std::mt19937& random) {
-  const int polygons = 62000 + static_cast<int>(random() % 700);
+  const int polygons = c.rows_of_250 * 250 + static_cast<int>(random() % 700);
   const int unusable = c.unusable_at < 0 ? polygons + c.unusable_at : c.unusable_at;  // or none
   // A blank line in a list not condensed is a token of its own, which breaks the run.
   const char* const gaps[] = {" ", "  ", "\n", "\n\n", " \n  \n"};
@@ -298,6 +299,8 @@ TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
       {"collapses", "x\n" + group, none, true, 1},
       {"not condensed", "x\n" + group, none, false, 2, false},
       {"not condensed, unusable late", "x\n", -300, false, 1, false},
+      {"long enough to be read ahead in stretches", "x\n" + group, none, false, 2, true, 520},
+      {"read ahead, unusable late", "", -5000, false, 1, true, 520},
   };
   std::mt19937 random(20261219);
   for (const long_run_case& c : cases) {

@@ -101,7 +101,8 @@ TEST(RunInSlices, SlicesStartAtMarksAboutEquallyFarApart) {
       {1000, 5000, 1, {}},
       {1000, 5000, 3, {2400, 3800}},
       {1000, 1000, 4, {}},
-      {1000, 5000, 100, [] {  // never more than the marks
+      {1000, 5000, 100,
+       [] {  // never more than the marks
          std::vector<std::size_t> all;
          for (std::size_t k = 1; k <= 40; ++k)
            all.push_back(1000 + 100 * k);
