@@ -81,12 +81,13 @@ class slice_threads {
   std::vector<std::thread> threads_;
 };
 
-// Releases the slices' lists, once their arenas are taken over by the one in force.
+// Releases the lists of the slices whose arenas the one in force has taken over.
 struct slice_lists_owner {
   std::span<slice_work> slices;
+  std::size_t adopted = 0;
   ~slice_lists_owner() {
-    for (slice_work& s : slices)
-      destroy(s.queue);
+    for (std::size_t k = 0; k < adopted; ++k)
+      destroy(slices[k].queue);
   }
 };
 
@@ -120,9 +121,9 @@ group_queue_builder build_run_in_slices(const token_list& list, token_position f
       build_later_slice(list, later[k]);
     threads.join();
   }
-  for (slice_work& s : slices)
-    arena.adopt(s.arena);
-  const slice_lists_owner owner{slices};
+  slice_lists_owner owner{slices};
+  for (; owner.adopted < n; ++owner.adopted)
+    arena.adopt(slices[owner.adopted].arena);
   for (slice_work& s : slices) {
     if (!stop)
       stop = s.stop;

@@ -114,6 +114,14 @@ class pool {
   // never handed out, and the whole pages it spans go back to the system, so that pools filled
   // apart and joined hold little more than one pool filled alone would.
   void adopt(pool& other) {
+    make_room_for(other);
+    adopt_with_room(other);
+  }
+
+  // Makes adopt_with_room(other) unable to fail.
+  void make_room_for(const pool& other) { chunks_.reserve(chunks_.size() + other.chunks_.size()); }
+
+  void adopt_with_room(pool& other) noexcept {
     if (other.unused_end_ - other.unused_ > unused_end_ - unused_) {
       std::swap(unused_, other.unused_);
       std::swap(unused_end_, other.unused_end_);
@@ -133,7 +141,6 @@ class pool {
       poison(tail, sizeof(slot));
       free_ = other.free_;
     }
-    chunks_.reserve(chunks_.size() + other.chunks_.size());
     for (chunk& c : other.chunks_)
       chunks_.push_back(std::move(c));
     in_use_ += other.in_use_;
@@ -244,7 +251,9 @@ class heap_records {
   std::size_t in_use() const { return in_use_; }
 
   // Records come from the general heap, so only the count moves.
-  void adopt(heap_records& other) {
+  void adopt(heap_records& other) noexcept { adopt_with_room(other); }
+  void make_room_for(const heap_records&) noexcept {}
+  void adopt_with_room(heap_records& other) noexcept {
     in_use_ += other.in_use_;
     other.in_use_ = 0;
   }
@@ -326,9 +335,14 @@ class record_arena {
   std::size_t in_use() const { return (std::get<record_source<T>>(sources_).in_use() + ...); }
 
   // Takes over every record of `other`, as pool::adopt does, so that they are released here;
-  // neither arena may be in force on another thread meanwhile.
+  // neither arena may be in force on another thread meanwhile. Where it fails (out of memory),
+  // it takes over none.
   void adopt(record_arena& other) {
-    (std::get<record_source<T>>(sources_).adopt(std::get<record_source<T>>(other.sources_)), ...);
+    (std::get<record_source<T>>(sources_).make_room_for(std::get<record_source<T>>(other.sources_)),
+     ...);
+    (std::get<record_source<T>>(sources_).adopt_with_room(
+         std::get<record_source<T>>(other.sources_)),
+     ...);
   }
 
  private:
