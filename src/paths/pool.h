@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -208,11 +209,17 @@ class pool {
   // Records that are never handed out: the pages that hold nothing else become empty again (a
   // hint: they stay as they are where the system declines). Touched again, they read as zeros.
   static void give_back(slot* begin, slot* end) noexcept {
-    static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) / page * page;
-    const std::uintptr_t to = reinterpret_cast<std::uintptr_t>(end) / page * page;
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (end - begin <= 0)
+      return;
+    std::byte* from = reinterpret_cast<std::byte*>(begin);
+    std::byte* to = reinterpret_cast<std::byte*>(end);
+    const std::size_t into_page = reinterpret_cast<std::uintptr_t>(from) % page;
+    if (into_page != 0)
+      from += std::min(page - into_page, static_cast<std::size_t>(to - from));
+    to -= reinterpret_cast<std::uintptr_t>(to) % page;
     if (to > from)
-      madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+      madvise(from, static_cast<std::size_t>(to - from), MADV_DONTNEED);
   }
 
   // Makes the chunk's records the never-used ones, handed out from its start.
