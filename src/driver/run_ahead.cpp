@@ -227,8 +227,8 @@ void rest_of_run::read() {
     } else {
       ended = take_stretch(k);
     }
-    // The run's ends in known_ lie before the next stretch's reach; they are added once they
-    // can no longer be where that stretch meets the run.
+    // What the run takes of the stretch is in known_ now: its memory goes, and the window moves.
+    std::vector<end_found>().swap(stretches_[k].ends);
     ahead_.release(k);
   }
   add_known_up_to(known_.size());
