@@ -9,6 +9,8 @@
 
 #include "driver/group_pipeline.h"
 #include "driver/polygon_recogniser.h"
+#include "driver/run_ahead.h"
+#include "driver/run_in_slices.h"
 #include "driver/walk_in_chunks.h"
 #include "engine/v3_engine.h"
 #include "queues/postscript_path_queue.h"
@@ -80,7 +82,7 @@ std::int32_t line_of(text_cursor& cursor, const token&) {
 class walk {
  public:
   walk(token_list& list, const counted_data& data, const group_settings& settings,
-       group_pipeline& pipeline, group_watch* watch, walk_ahead* ahead)
+       group_pipeline& pipeline, group_watch* watch, walk_ahead* ahead, unsigned run_slices)
       : list_(list),
         data_(data),
         dt_(settings.dt),
@@ -88,7 +90,8 @@ class walk {
         pipeline_(pipeline),
         watch_(watch),
         ahead_(ahead),
-        builds_every_run_(pipeline.workers() < 2 || watch != nullptr) {}
+        builds_every_run_(pipeline.workers() < 2 || watch != nullptr),
+        run_slices_(builds_every_run_ ? 1 : run_slices) {}
 
   polygon_counts run();
 
@@ -104,6 +107,7 @@ class walk {
     bool broke = false;
     bool at_counted_data = false;
     bool goes_on_whole = false;
+    bool reads_rest_ahead = false;  // a long run, read on with other threads from here
   };
 
   void take_step(token& t, ps_path_queue& group);
@@ -119,6 +123,8 @@ class walk {
   void process_group(token_position end, std::int32_t last_line, std::int32_t polygons,
                      ps_path_queue& ppq, const group_queue_builder& builder, ps_path_queue& group);
   void hand_over_unbuilt(token_position end, std::int32_t last_line, std::int32_t polygons);
+  void note_mark(token_position after);
+  void build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group);
 
   token_list& list_;
   const counted_data& data_;
@@ -131,9 +137,15 @@ class walk {
   // by its worker, unless the run grows long. Reading a group twice pays only where the workers
   // are several: one worker alone would build and merge slower than the walk reads.
   const bool builds_every_run_;
+  // Where not 1, a long run is read on for where its polygons end with this many threads, and
+  // its queue then built in as many slices.
+  const unsigned run_slices_;
   // Where the polygons of the run being read end, while its queue is not built: its worker
   // reads them again without telling them apart.
   std::vector<std::size_t> polygon_ends_;
+  // Places in the run being read where a slice of it may begin (see run_so_far).
+  std::vector<run_mark> marks_;
+  std::size_t next_mark_ = 0;
   std::int32_t group_number_ = 0;
   polygon_counts counts_;
 };
@@ -175,6 +187,8 @@ void walk::take_step(token& t, ps_path_queue& group) {
       return take_read_ahead(*step);
   }
   polygon_ends_.clear();
+  marks_.clear();
+  next_mark_ = list_.front().offset + run_so_far::mark_gap;
   ps_path_queue ppq;
   queue_owner owner(ppq);  // released on every exit but a hand-over
   step_reading r(dt_, list_.front());
@@ -195,6 +209,8 @@ void walk::take_step(token& t, ps_path_queue& group) {
     if (r.run)
       process_group(r.after_last_fill, r.last_line, r.recogniser.polygons(), ppq, *r.run->group(),
                     group);
+    else if (r.reads_rest_ahead)
+      build_in_slices(r, ppq, group);
     else
       hand_over_unbuilt(r.after_last_fill, r.last_line, r.recogniser.polygons());
   } else if (r.at_counted_data) {
@@ -239,17 +255,43 @@ token_position walk::read_on(Cursor& cursor, step_reading& r, ps_path_queue& ppq
         continue;
       }
       polygon_ends_.push_back(r.after_last_fill.offset);
-      if (r.after_last_fill.offset - list_.front().offset >= run_read_here_bytes) {
-        r.run.emplace(list_, list_.front(), ppq);
-        r.run->read_again(list_.front(), polygon_ends_);
-        if constexpr (std::is_same_v<Cursor, text_cursor>) {
-          r.goes_on_whole = true;
-          return r.after_last_fill;
-        }
+      if (r.after_last_fill.offset >= next_mark_)
+        note_mark(r.after_last_fill);
+      if (r.after_last_fill.offset - list_.front().offset < run_read_here_bytes)
+        continue;
+      if (run_slices_ > 1) {
+        r.reads_rest_ahead = true;
+        return r.after_last_fill;
+      }
+      r.run.emplace(list_, list_.front(), ppq);
+      r.run->read_again(list_.front(), polygon_ends_);
+      if constexpr (std::is_same_v<Cursor, text_cursor>) {
+        r.goes_on_whole = true;
+        return r.after_last_fill;
       }
     }
   }
   return cursor.position();
+}
+
+// A slice begins after two polygons at least, where the run becomes a group.
+void walk::note_mark(token_position after) {
+  if (run_slices_ == 1 || polygon_ends_.size() < 2)
+    return;
+  marks_.push_back({polygon_ends_.size(), after});
+  next_mark_ = after.offset + run_so_far::mark_gap;
+}
+
+// The rest of the long run is read for its polygons' ends, and its queue then built in slices.
+void walk::build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group) {
+  run_so_far run{polygon_ends_, marks_, next_mark_, r.after_last_fill, r.last_line};
+  read_rest_of_run(list_, data_, dt_, {run_slices_}, run);
+  const std::vector<run_mark> starts =
+      slice_starts(marks_, list_.front().offset, run.after_last.offset, run_slices_);
+  const group_queue_builder built =
+      build_run_in_slices(list_, list_.front(), polygon_ends_, starts, ppq, pipeline_.arena());
+  process_group(run.after_last, run.last_line, static_cast<std::int32_t>(polygon_ends_.size()), ppq,
+                built, group);
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on
@@ -361,7 +403,9 @@ polygon_counts walk_token_list(token_list& list, const counted_data& data, const
   const bool reads_ahead = pipeline.workers() >= 2 && watch == nullptr;
   walk_ahead ahead(list, data, dt, reads_ahead ? threads : walk_threads{});
   try {
-    return walk(list, data, settings, pipeline, watch, reads_ahead ? &ahead : nullptr).run();
+    return walk(list, data, settings, pipeline, watch, reads_ahead ? &ahead : nullptr,
+                threads.run_slices)
+        .run();
   } catch (...) {
     pipeline.finish();  // the groups before the stop are written out; an earlier stop wins
     throw;

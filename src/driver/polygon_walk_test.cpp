@@ -185,7 +185,10 @@ void expect_same_walk(const walk_result& run, const walk_result& alone) {
   EXPECT_EQ(run.counts.after, alone.counts.after);
 }
 
-walk_result walk_with(const std::string& text, int workers, bool condensed = true) {
+// With `run_slices`, a long run's queue is built in that many slices at most; otherwise as the
+// program builds it.
+walk_result walk_with(const std::string& text, int workers, bool condensed = true,
+                      unsigned run_slices = 0) {
   token_list list(text);
   if (condensed)
     list.condense_null_tokens();
@@ -194,7 +197,15 @@ walk_result walk_with(const std::string& text, int workers, bool condensed = tru
   std::ostringstream console;
   walk_result result;
   try {
-    result.counts = walk_token_list(list, dt, dt, 0, unit, console, nullptr, workers);
+    if (run_slices == 0) {
+      result.counts = walk_token_list(list, dt, dt, 0, unit, console, nullptr, workers);
+    } else {
+      walk_threads threads = default_walk_threads();
+      threads.run_slices = run_slices;
+      const counted_data data(list);
+      result.counts =
+          walk_token_list(list, data, dt, dt, 0, unit, console, nullptr, workers, threads);
+    }
   } catch (const fatal_error& e) {
     result.stop = e.what();
   }
@@ -242,12 +253,13 @@ struct long_run_case {
   bool collapses;      // a pair of polygons near its end collapses when merged
   std::size_t groups;  // "Group" lines on the console
   bool condensed = true;
+  int rows_of_250 = 248;  // of polygons, about
 };
 
 // A run of well over 2 MB of squares and triangles in rows, with the layout varied at random:
 // blank lines, runs of spaces, several polygons on a line.
 std::string long_run(const long_run_case& c, std::mt19937& random) {
-  const int polygons = 62000 + static_cast<int>(random() % 700);
+  const int polygons = c.rows_of_250 * 250 + static_cast<int>(random() % 700);
   const int unusable = c.unusable_at < 0 ? polygons + c.unusable_at : c.unusable_at;  // or none
   // A blank line in a list not condensed is a token of its own, which breaks the run.
   const char* const gaps[] = {" ", "  ", "\n", "\n\n", " \n  \n"};
@@ -271,8 +283,9 @@ std::string long_run(const long_run_case& c, std::mt19937& random) {
 }
 
 // A run too long to be handed to a worker is built on the walk's thread once it is long, from
-// the polygons read so far and then token by token; it is built, reported, copied or stopped as
-// it is where every run is built as it is read (no workers), however it ends.
+// the polygons read so far and then token by token, or, read whole first, in slices on several
+// threads; it is built, reported, copied or stopped as it is where every run is built as it is
+// read (no workers), however it ends.
 TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
   const std::string group = "0 0 m 1 0 l 1 1 l h f 1 0 m 2 0 l 2 1 l h f\n";
   const long_run_case cases[] = {
@@ -286,6 +299,8 @@ TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
       {"collapses", "x\n" + group, none, true, 1},
       {"not condensed", "x\n" + group, none, false, 2, false},
       {"not condensed, unusable late", "x\n", -300, false, 1, false},
+      {"long enough to be read ahead in stretches", "x\n" + group, none, false, 2, true, 520},
+      {"read ahead, unusable late", "", -5000, false, 1, true, 520},
   };
   std::mt19937 random(20261219);
   for (const long_run_case& c : cases) {
@@ -304,6 +319,10 @@ TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
       ++groups;
     EXPECT_EQ(groups, c.groups);  // the long run is one group
     expect_same_walk(walk_with(text, 3, c.condensed), alone);
+    for (const unsigned slices : {1u, 2u, 7u}) {
+      SCOPED_TRACE(slices);
+      expect_same_walk(walk_with(text, 3, c.condensed, slices), alone);
+    }
     EXPECT_EQ(ps_path::in_use(), paths_before);
     EXPECT_EQ(ps_point::in_use(), points_before);
   }

@@ -305,9 +305,15 @@ void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
 // merge, and more would take cores from those. The text they have read stays in memory until the
 // walk passes it, so their chunks are kept to 1 MB: 2 MB chunks were no faster and added a fifth
 // to the peak memory of a 25 MB figure.
+//
+// A long run is read on and built on as many threads as there are cores, up to 8: on a run of
+// 15 MB, 4 threads take its walk's step from about 95 ms to 50, 8 to 35, and more gain little;
+// on fewer than 4 cores it is built as it is read, on the walk's thread.
 walk_threads default_walk_threads() {
   const unsigned cores = std::thread::hardware_concurrency();
-  return {cores < 6 ? 1u : 3u, std::size_t{1} << 20, std::size_t{8} << 20};
+  walk_threads threads{cores < 6 ? 1u : 3u, std::size_t{1} << 20, std::size_t{8} << 20};
+  threads.run_slices = cores < 4 ? 1u : std::min(cores, 8u);
+  return threads;
 }
 
 walk_ahead::walk_ahead(const token_list& list, const counted_data& data, const drawing_tokens& dt,

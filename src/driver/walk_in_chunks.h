@@ -22,6 +22,10 @@ struct walk_threads {
   // The walk waits for every chunk to be read by another thread instead of reading one that no
   // thread has begun itself, so that what it takes does not hang on how the threads are timed.
   bool waits_for_every_chunk = false;
+  // The threads, the walk's included, that read a long run on for where its polygons end and
+  // then build its queue in slices (driver/run_ahead.h, driver/run_in_slices.h); 1: it is built
+  // on the walk's thread as it is read.
+  unsigned run_slices = 1;
 };
 
 // A few threads beside the merge workers, which take most cores; none on few cores.

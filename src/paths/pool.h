@@ -2,13 +2,17 @@
 #pragma once
 
 #include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <new>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 // Whether AddressSanitizer instruments this build (g++ and clang++ each say so in their own way).
@@ -105,6 +109,49 @@ class pool {
   // Records handed out and not yet released.
   std::size_t in_use() const { return in_use_; }
 
+  // Takes over the storage of `other` (filled on another thread, say) with its records, in use or
+  // released, so that a record either handed out is released here; `other` is left as a new pool.
+  // Of the two runs of never-used records the longer one is handed out next; the other one is
+  // never handed out, and the whole pages it spans go back to the system, so that pools filled
+  // apart and joined hold little more than one pool filled alone would.
+  void adopt(pool& other) {
+    make_room_for(other);
+    adopt_with_room(other);
+  }
+
+  // Makes adopt_with_room(other) unable to fail.
+  void make_room_for(const pool& other) { chunks_.reserve(chunks_.size() + other.chunks_.size()); }
+
+  void adopt_with_room(pool& other) noexcept {
+    if (other.unused_end_ - other.unused_ > unused_end_ - unused_) {
+      std::swap(unused_, other.unused_);
+      std::swap(unused_end_, other.unused_end_);
+    }
+    give_back(other.unused_, other.unused_end_);
+    if (other.free_ != nullptr) {
+      slot* tail = other.free_;
+      for (;;) {
+        unpoison(tail, sizeof(slot));
+        slot* next = tail->next;
+        if (next == nullptr)
+          break;
+        poison(tail, sizeof(slot));
+        tail = next;
+      }
+      tail->next = free_;
+      poison(tail, sizeof(slot));
+      free_ = other.free_;
+    }
+    for (chunk& c : other.chunks_)
+      chunks_.push_back(std::move(c));
+    in_use_ += other.in_use_;
+    other.chunks_.clear();
+    other.free_ = nullptr;
+    other.unused_ = nullptr;
+    other.unused_end_ = nullptr;
+    other.in_use_ = 0;
+  }
+
   // Chunks of storage held.
   std::size_t chunks() const { return chunks_.size(); }
 
@@ -159,6 +206,22 @@ class pool {
     hand_out(chunks_.back());
   }
 
+  // Records that are never handed out: the pages that hold nothing else become empty again (a
+  // hint: they stay as they are where the system declines). Touched again, they read as zeros.
+  static void give_back(slot* begin, slot* end) noexcept {
+    static const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    if (end - begin <= 0)
+      return;
+    std::byte* from = reinterpret_cast<std::byte*>(begin);
+    std::byte* to = reinterpret_cast<std::byte*>(end);
+    const std::size_t into_page = reinterpret_cast<std::uintptr_t>(from) % page;
+    if (into_page != 0)
+      from += std::min(page - into_page, static_cast<std::size_t>(to - from));
+    to -= reinterpret_cast<std::uintptr_t>(to) % page;
+    if (to > from)
+      madvise(from, static_cast<std::size_t>(to - from), MADV_DONTNEED);
+  }
+
   // Makes the chunk's records the never-used ones, handed out from its start.
   void hand_out(chunk& c) noexcept {
     unused_ = c.storage.get();
@@ -193,6 +256,14 @@ class heap_records {
   }
 
   std::size_t in_use() const { return in_use_; }
+
+  // Records come from the general heap, so only the count moves.
+  void adopt(heap_records& other) noexcept { adopt_with_room(other); }
+  void make_room_for(const heap_records&) noexcept {}
+  void adopt_with_room(heap_records& other) noexcept {
+    in_use_ += other.in_use_;
+    other.in_use_ = 0;
+  }
 
  private:
   std::size_t in_use_ = 0;
@@ -269,6 +340,17 @@ class record_arena {
 
   // Records of every type created and not yet released.
   std::size_t in_use() const { return (std::get<record_source<T>>(sources_).in_use() + ...); }
+
+  // Takes over every record of `other`, as pool::adopt does, so that they are released here;
+  // neither arena may be in force on another thread meanwhile. Where it fails (out of memory),
+  // it takes over none.
+  void adopt(record_arena& other) {
+    (std::get<record_source<T>>(sources_).make_room_for(std::get<record_source<T>>(other.sources_)),
+     ...);
+    (std::get<record_source<T>>(sources_).adopt_with_room(
+         std::get<record_source<T>>(other.sources_)),
+     ...);
+  }
 
  private:
   template <typename... U>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -102,6 +103,86 @@ TEST(Pool, DefaultChunksGrowToHugePagesAndGoBackOnceEveryRecordIsReleased) {
   for (record* r : taken)
     records.release(r);
   EXPECT_EQ(records.chunks(), 1u);
+}
+
+// A pool that takes over another's storage hands out the released records of both first, then
+// the longer run of never-used ones, and every record of either goes back to it.
+TEST(Pool, AdoptsTheStorageAndRecordsOfAnother) {
+  pool<record, 4> mine;
+  pool<record, 4> other;
+  std::vector<void*> taken;
+  for (int i = 0; i < 6; ++i)  // two chunks, two records never used
+    taken.push_back(mine.allocate());
+  std::vector<void*> others;
+  for (int i = 0; i < 9; ++i)  // three chunks, three records never used
+    others.push_back(other.allocate());
+  mine.release(taken[2]);
+  other.release(others[0]);
+  other.release(others[5]);
+  mine.adopt(other);
+  EXPECT_EQ(mine.in_use(), 12u);
+  EXPECT_EQ(mine.chunks(), 5u);
+  EXPECT_EQ(other.in_use(), 0u);
+  EXPECT_EQ(other.chunks(), 0u);
+
+  std::set<void*> released;
+  for (int i = 0; i < 3; ++i)
+    released.insert(mine.allocate());
+  EXPECT_EQ(released, (std::set<void*>{taken[2], others[0], others[5]}));
+  record* const after_last_other = static_cast<record*>(others[8]) + 1;
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(mine.allocate(), after_last_other + i);
+  EXPECT_EQ(mine.chunks(), 5u);
+  void* beyond = mine.allocate();  // mine's own two never-used records are passed over
+  EXPECT_EQ(mine.chunks(), 6u);
+  EXPECT_EQ(std::find(taken.begin(), taken.end(), beyond), taken.end());
+
+  for (void* p : released)
+    mine.release(p);
+  for (int i = 0; i < 3; ++i)
+    mine.release(after_last_other + i);
+  mine.release(beyond);
+  for (std::size_t i : {1u, 2u, 3u, 4u, 6u, 7u, 8u})
+    mine.release(others[i]);
+  for (std::size_t i : {0u, 1u, 3u, 4u, 5u})
+    mine.release(taken[i]);
+  EXPECT_EQ(mine.in_use(), 0u);
+  EXPECT_EQ(mine.chunks(), 1u);
+
+  // The other pool starts over as a new one.
+  void* fresh = other.allocate();
+  EXPECT_EQ(other.chunks(), 1u);
+  other.release(fresh);
+}
+
+// The default chunks: the never-used records passed over lie in pages given back, which the
+// records in use around them do not notice.
+TEST(Pool, AdoptsAPoolOfHugePageChunks) {
+  pool<record> mine;
+  pool<record> other;
+  std::vector<record*> taken;
+  for (std::size_t i = 0; i < 8192 + 10; ++i)
+    taken.push_back(new (mine.allocate()) record{static_cast<double>(i), 'm'});
+  for (std::size_t i = 0; i < 8192 + 20000; ++i)
+    taken.push_back(new (other.allocate()) record{static_cast<double>(i), 'o'});
+  mine.adopt(other);
+  for (std::size_t i = 0; i < 100000; ++i)
+    taken.push_back(new (mine.allocate()) record{static_cast<double>(i), 'n'});
+  EXPECT_EQ(std::set<record*>(taken.begin(), taken.end()).size(), taken.size());
+  const std::size_t mine_before = 8192 + 10;
+  const std::size_t others = 8192 + 20000;
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const char tag = i < mine_before ? 'm' : i < mine_before + others ? 'o' : 'n';
+    const std::size_t index = i < mine_before            ? i
+                              : i < mine_before + others ? i - mine_before
+                                                         : i - mine_before - others;
+    ASSERT_EQ(taken[i]->tag, tag) << i;
+    ASSERT_EQ(taken[i]->value, static_cast<double>(index)) << i;
+  }
+  for (record* r : taken)
+    mine.release(r);
+  EXPECT_EQ(mine.in_use(), 0u);
+  EXPECT_EQ(mine.chunks(), 1u);
 }
 
 TEST(Pool, PointsAndPathsComeFromTheirPools) {

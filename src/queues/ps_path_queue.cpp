@@ -19,6 +19,19 @@ void add_after_last(ps_path_queue& queue, ps_path*& path) {
   path = nullptr;
 }
 
+void append_paths(ps_path_queue& queue, ps_path_queue& later) {
+  if (later.head->next == nullptr)
+    return;
+  queue.last->next = later.head->next;
+  queue.last = later.last;
+  queue.n_paths += later.n_paths;
+  queue.n_points += later.n_points;
+  later.head->next = nullptr;
+  later.last = later.head;
+  later.n_paths = 0;
+  later.n_points = 0;
+}
+
 void move_to_start(ps_path_queue& queue) {
   queue.previous = queue.head;
   queue.current = queue.head->next;

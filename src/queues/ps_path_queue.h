@@ -41,6 +41,10 @@ void init(ps_path_queue& queue);
 // null.
 void add_after_last(ps_path_queue& queue, ps_path*& path);
 
+// Moves every path of `later`, in order, after the last path of `queue`: `later` is left with
+// its head and no path. `current` and `previous` of both are left alone.
+void append_paths(ps_path_queue& queue, ps_path_queue& later);
+
 // Starts a walk: `current` on the first path (null when empty), `previous` on the head.
 void move_to_start(ps_path_queue& queue);
 

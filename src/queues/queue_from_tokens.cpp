@@ -34,6 +34,21 @@ void group_queue_builder::add_read_path(ps_path* path,
   add_cleaned_path(path, queue_);
 }
 
+void group_queue_builder::append(group_queue_builder& later) {
+  if (!unusable_ && later.unusable_) {
+    unusable_ = later.unusable_;
+    destroy(queue_);
+    init(queue_);
+  }
+  if (unusable_) {
+    destroy(later.queue_);
+    return;
+  }
+  append_paths(queue_, later.queue_);
+  points_ += later.points_;
+  paths_ += later.paths_;
+}
+
 void group_queue_builder::report_start(std::int32_t first_line, std::ostream& console) {
   console << " lines " << right_aligned(first_line, 8) << " ... " << show_now;
 }
@@ -62,6 +77,13 @@ void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
 run_queue_builder::run_queue_builder(const token_list& list, token_position run_start,
                                      ps_path_queue& queue)
     : list_(list), run_start_(run_start), queue_(queue) {}
+
+run_queue_builder::run_queue_builder(const token_list& list, token_position slice_start,
+                                     ps_path_queue& queue, later_slice)
+    : list_(list), run_start_(slice_start), queue_(queue), polygons_(2) {
+  group_.emplace(queue_);
+  start_path();
+}
 
 run_queue_builder::~run_queue_builder() {
   if (path_ == nullptr)

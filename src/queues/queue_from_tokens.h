@@ -28,6 +28,12 @@ class group_queue_builder {
 
   const std::optional<unusable_coordinate>& unusable() const { return unusable_; }
 
+  // Takes the paths and tallies of `later`, the builder of the polygons that follow this one's,
+  // as if this one had been handed them: the first unusable coordinate of the two is kept, and
+  // where there is one both queues are emptied. `later`'s queue is left without a path, or
+  // released (destroy) when there is one.
+  void append(group_queue_builder& later);
+
   // Continues the console line with " lines ", the group's first line and " ... ".
   static void report_start(std::int32_t first_line, std::ostream& console);
   // Ends it with the group's last line and the tallies of points and polygons read (dropped
@@ -50,6 +56,12 @@ class run_queue_builder {
  public:
   // The run begins at `run_start` of `list`; `queue` is set up once the run is a group.
   run_queue_builder(const token_list& list, token_position run_start, ps_path_queue& queue);
+  // Builds the polygons of a run that is a group already, from the end of one of its polygons
+  // at `slice_start` on, apart from the polygons before: every polygon's path is built as it
+  // comes, and `queue` is set up at once.
+  struct later_slice {};
+  run_queue_builder(const token_list& list, token_position slice_start, ps_path_queue& queue,
+                    later_slice);
   run_queue_builder(const run_queue_builder&) = delete;
   run_queue_builder& operator=(const run_queue_builder&) = delete;
   ~run_queue_builder();  // releases the path of a polygon not completed
