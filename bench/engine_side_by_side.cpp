@@ -4,8 +4,9 @@
 //   -i     the indexed engine alone: nothing to compare with, for timing a change quickly.
 //   GROUP  squares (200,000 separate squares), grid (a 500 by 500 grid of one colour), bent (a
 //          500 by 400 grid of one colour whose rows are bent, so that no two of a row's edges
-//          lie on one line), mesh (a triangulated mesh of 200,000 triangles); all when none is
-//          given.
+//          lie on one line), mesh (a triangulated mesh of 200,000 triangles), surface (a 500 by
+//          400 grid of one colour as a surface plot's, its rows slanting and rising smoothly);
+//          all when none is given.
 //   REPEAT how often the indexed engine merges the group (built anew each time); the least time
 //          is shown, the machine's noise being large beside the engine's time. 1 unless given.
 // Each group is built, stratified, and merged by each engine; only the merging is timed. Both
@@ -15,6 +16,7 @@
 // fraction of a second.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -95,6 +97,28 @@ std::vector<polygon> bent_grid(int columns, int rows) {
   auto at = [](int i, int j) -> corner {
     const std::int32_t rise = static_cast<std::int32_t>((std::int64_t{i} * i * 37) % 977);
     return {1000 * i, 1000 * j + rise};
+  };
+  std::vector<polygon> group;
+  for (int j = 0; j < rows; ++j) {
+    for (int i = 0; i < columns; ++i)
+      group.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+  }
+  return group;
+}
+
+// A surface plot's grid of one colour as plotting software writes it: on a page 540 by 720 points
+// wide, each column's corners raised by a smooth wave, every coordinate written with three
+// decimals, so that the rows slant and rise gently across the page.
+std::vector<polygon> surface(int columns, int rows) {
+  auto key = [](double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return static_cast<std::int32_t>(std::lround(std::strtod(text, nullptr) * 1000));
+  };
+  const double cell_w = 540.0 / columns, cell_h = 720.0 / rows;
+  auto at = [&](int i, int j) -> corner {
+    const double y = 36 + j * cell_h + 0.3 * cell_h * std::sin(i * 0.05) * std::cos(j * 0.03);
+    return {key(36 + i * cell_w), key(y)};
   };
   std::vector<polygon> group;
   for (int j = 0; j < rows; ++j) {
@@ -208,6 +232,8 @@ int main(int argc, char** argv) {
       {"bent", "a 500 by 400 grid of one colour, its rows bent",
        [] { return bent_grid(500, 400); }},
       {"mesh", "a triangulated mesh of 200,000 triangles", [] { return mesh(500, 200); }},
+      {"surface", "a 500 by 400 grid of one colour as a surface plot's",
+       [] { return surface(500, 400); }},
   };
   std::printf("%-8s %9s %9s %12s %12s %10s  %s\n", "group", "paths", "after", "indexed s",
               "linear s", "ratio", "");
