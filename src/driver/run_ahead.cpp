@@ -7,6 +7,7 @@
 #include "driver/polygon_recogniser.h"
 #include "setup/chunks_ahead.h"
 #include "setup/scan_in_chunks.h"
+#include "setup/text_chunk.h"
 #include "tokens/text_cursor.h"
 
 namespace tilefuse {
@@ -62,15 +63,9 @@ bool read_ends(const token_list& list, const counted_data& data, const drawing_t
   return true;
 }
 
-// A stretch of the text read on another thread: from the first line in it where a walk can
-// start. Line numbers in its ends count that line as 0.
-struct stretch {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t start = std::string_view::npos;  // npos: no line in it to start at
-  std::int64_t lines_before_start = 0;         // "\n" in [begin, start)
-  std::int64_t line_ends = 0;                  // "\n" in [begin, end)
-  bool whole = false;                          // read up to its reach
+// A stretch of the text read on another thread, with the ends of polygons found in it.
+struct stretch : text_chunk {
+  bool whole = false;  // read up to its reach
   std::vector<end_found> ends;
 };
 
@@ -90,11 +85,7 @@ class rest_of_run {
             threads.waits_for_every_stretch) {
     const std::size_t text_size = list.text().size();
     const std::size_t size = std::max<std::size_t>(threads.stretch_bytes, 1);
-    stretches_.resize((text_size - from_ + size - 1) / size);
-    for (std::size_t k = 0; k < stretches_.size(); ++k) {
-      stretches_[k].begin = from_ + k * size;
-      stretches_[k].end = std::min(text_size, stretches_[k].begin + size);
-    }
+    cut_into_chunks(stretches_, from_, text_size, size);
     if (stretches_.size() > 1 && threads.threads > 1)
       ahead_.start(stretches_.size(), threads.threads - 1);
   }
@@ -126,9 +117,7 @@ class rest_of_run {
 
 void rest_of_run::read_stretch(std::size_t k, stretch& s) noexcept {
   const std::string_view text = list_.text();
-  s.start = line_to_start_at(text, data_, s.begin, s.end);
-  if (s.start != std::string_view::npos) {
-    s.lines_before_start = line_ends_in(text, s.begin, s.start);
+  if (s.find_start(text, data_)) {
     try {
       s.whole = read_ends(list_, data_, dt_, {s.start, 0}, reach_of(k), false, s.ends,
                           [this, k] { return ahead_.needed(k); });

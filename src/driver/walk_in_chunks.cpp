@@ -10,6 +10,7 @@
 #include "driver/stop_signals.h"
 #include "setup/chunks_ahead.h"
 #include "setup/scan_in_chunks.h"
+#include "setup/text_chunk.h"
 #include "tokens/text_cursor.h"
 
 namespace tilefuse {
@@ -134,14 +135,8 @@ void shift(token_position& at, std::int64_t lines) {
   at.line_number += static_cast<std::int32_t>(lines);
 }
 
-// A stretch of the text that one thread reads ahead: from the first line in it where a step can
-// start, as long as the steps start in it. Line numbers in its steps count that line as 0.
-struct walk_chunk {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t start = std::string_view::npos;  // npos: no line in it to start at
-  std::int64_t lines_before_start = 0;         // "\n" in [begin, start)
-  std::int64_t line_ends = 0;                  // "\n" in [begin, end)
+// A stretch of the text that one thread reads ahead, with the steps that start in it.
+struct walk_chunk : text_chunk {
   std::vector<walk_step> steps;
 };
 
@@ -164,11 +159,7 @@ class walk_ahead_threads {
             threads.threads + 3, [this](std::size_t k) { read_chunk(k, chunks_[k]); },
             threads.waits_for_every_chunk) {
     const std::size_t text_size = list.text().size();
-    chunks_.resize((text_size - from_ + size_ - 1) / size_);
-    for (std::size_t k = 0; k < chunks_.size(); ++k) {
-      chunks_[k].begin = from_ + k * size_;
-      chunks_[k].end = std::min(text_size, chunks_[k].begin + size_);
-    }
+    cut_into_chunks(chunks_, from_, text_size, size_);
     lines_ = list.front().line_number + line_ends_in(list.text(), from_, chunks_[0].end);
     // A reader that begins again gives back the text the one before it left: before the other
     // threads read it.
@@ -262,9 +253,7 @@ void walk_ahead_threads::release(std::size_t k) {
 // noted one on itself.
 void walk_ahead_threads::read_chunk(std::size_t k, walk_chunk& c) noexcept {
   const std::string_view text = list_.text();
-  c.start = line_to_start_at(text, data_, c.begin, c.end);
-  if (c.start != std::string_view::npos) {
-    c.lines_before_start = line_ends_in(text, c.begin, c.start);
+  if (c.find_start(text, data_)) {
     try {
       note_steps(k, c);
     } catch (...) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "setup/chunks_ahead.h"
+#include "setup/text_chunk.h"
 
 namespace tilefuse {
 namespace {
@@ -23,14 +24,8 @@ struct noted_walk {
   drawing_token_set candidate;
 };
 
-// A stretch of the text that one thread walks ahead: from the first line in it where a walk can
-// start, as long as the walks start in it. Line numbers in its walks count that line as 0.
-struct chunk {
-  std::size_t begin = 0;
-  std::size_t end = 0;
-  std::size_t start = std::string_view::npos;  // npos: no line in it to start at
-  std::int64_t lines_before_start = 0;         // "\n" in [begin, start)
-  std::int64_t line_ends = 0;                  // "\n" in [begin, end)
+// A stretch of the text that one thread walks ahead, with the walks that start in it.
+struct chunk : text_chunk {
   std::vector<noted_walk> walks;
   std::optional<scan_state> exit;  // the first start at `end` or after, when the walks got there
 };
@@ -96,9 +91,7 @@ class walks_ahead {
   // noted walk on.
   void walk(std::size_t k, chunk& c) noexcept {
     const std::string_view text = chain_.list().text();
-    c.start = line_to_start_at(text, chain_.data(), c.begin, c.end);
-    if (c.start != std::string_view::npos) {
-      c.lines_before_start = line_ends_in(text, c.begin, c.start);
+    if (c.find_start(text, chain_.data())) {
       try {
         note_walks(k, c);
       } catch (...) {
@@ -255,11 +248,8 @@ void scan_in_chunks(const scan_chain& chain, scan_state& s, scan_tallies& tallie
       text.size() - from <= size)
     return scan_alone(chain, s, tallies);
   // The chunks' bounds are found by the threads that walk them, which read only that text.
-  std::vector<chunk> chunks((text.size() - from + size - 1) / size);
-  for (std::size_t k = 0; k < chunks.size(); ++k) {
-    chunks[k].begin = from + k * size;
-    chunks[k].end = std::min(text.size(), chunks[k].begin + size);
-  }
+  std::vector<chunk> chunks;
+  cut_into_chunks(chunks, from, text.size(), size);
   // A reader that begins again gives back the text the one before it left: before the other
   // threads read it.
   list.passed(from);
