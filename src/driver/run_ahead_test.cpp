@@ -32,6 +32,18 @@ struct rest_read {
   bool operator==(const rest_read&) const = default;
 };
 
+// `r` with the marks and the run's last end and line.
+rest_read with_marks_and_last(rest_read r, const std::vector<run_mark>& marks,
+                              const run_so_far& run) {
+  for (const run_mark& m : marks) {
+    r.mark_polygons.push_back(m.polygons);
+    r.mark_at.push_back(m.at);
+  }
+  r.after_last = run.after_last;
+  r.last_line = run.last_line;
+  return r;
+}
+
 // The run read on from the front with whole tokens, as a walk that builds every run reads it.
 rest_read read_token_by_token(const token_list& list, const counted_data& data) {
   rest_read r;
@@ -49,13 +61,7 @@ rest_read read_token_by_token(const token_list& list, const counted_data& data) 
     if (step == recognised::completes_polygon)
       run.add_end(cursor.position(), t.line_number);
   }
-  for (const run_mark& m : marks) {
-    r.mark_polygons.push_back(m.polygons);
-    r.mark_at.push_back(m.at);
-  }
-  r.after_last = run.after_last;
-  r.last_line = run.last_line;
-  return r;
+  return with_marks_and_last(r, marks, run);
 }
 
 rest_read read_ahead(const token_list& list, const counted_data& data,
@@ -64,13 +70,7 @@ rest_read read_ahead(const token_list& list, const counted_data& data,
   std::vector<run_mark> marks;
   run_so_far run{r.ends, marks, list.front().offset, list.front(), list.front().line_number};
   read_rest_of_run(list, data, dt, threads, run);
-  for (const run_mark& m : marks) {
-    r.mark_polygons.push_back(m.polygons);
-    r.mark_at.push_back(m.at);
-  }
-  r.after_last = run.after_last;
-  r.last_line = run.last_line;
-  return r;
+  return with_marks_and_last(r, marks, run);
 }
 
 // A long run of polygons in varied layouts (several on a line, blank lines, carriage returns,
