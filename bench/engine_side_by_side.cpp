@@ -80,15 +80,20 @@ std::vector<polygon> separate_squares(int columns, int rows) {
   return group;
 }
 
-std::vector<polygon> grid(int columns, int rows) {
+// The cells of a grid, row by row, each from its lower left corner round; `at(i, j)` is the
+// corner in column i and row j.
+template <typename Corner>
+std::vector<polygon> cells(int columns, int rows, Corner at) {
   std::vector<polygon> group;
   for (int j = 0; j < rows; ++j) {
-    for (int i = 0; i < columns; ++i) {
-      const std::int32_t x = 1000 * i, y = 1000 * j;
-      group.push_back({{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}});
-    }
+    for (int i = 0; i < columns; ++i)
+      group.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
   }
   return group;
+}
+
+std::vector<polygon> grid(int columns, int rows) {
+  return cells(columns, rows, [](int i, int j) -> corner { return {1000 * i, 1000 * j}; });
 }
 
 // As the grid, but each column's corners are raised by an uneven amount, so that the rows bend
@@ -98,12 +103,7 @@ std::vector<polygon> bent_grid(int columns, int rows) {
     const std::int32_t rise = static_cast<std::int32_t>((std::int64_t{i} * i * 37) % 977);
     return {1000 * i, 1000 * j + rise};
   };
-  std::vector<polygon> group;
-  for (int j = 0; j < rows; ++j) {
-    for (int i = 0; i < columns; ++i)
-      group.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-  }
-  return group;
+  return cells(columns, rows, at);
 }
 
 // A surface plot's grid of one colour as plotting software writes it: on a page 540 by 720 points
@@ -120,12 +120,7 @@ std::vector<polygon> surface(int columns, int rows) {
     const double y = 36 + j * cell_h + 0.3 * cell_h * std::sin(i * 0.05) * std::cos(j * 0.03);
     return {key(36 + i * cell_w), key(y)};
   };
-  std::vector<polygon> group;
-  for (int j = 0; j < rows; ++j) {
-    for (int i = 0; i < columns; ++i)
-      group.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-  }
-  return group;
+  return cells(columns, rows, at);
 }
 
 // Each cell cut into two triangles along a diagonal that alternates like a chessboard, with the
