@@ -13,7 +13,7 @@ namespace {
 using testing::finish_group;
 using testing::finish_run;
 using testing::random_ends;
-using testing::random_run;
+using testing::random_run_list;
 using testing::run_result;
 
 // Where read_again stands after each polygon end it reaches.
@@ -58,9 +58,7 @@ TEST(RunInSlices, BuildsWhatReadingTheRunAgainBuilds) {
   int sliced = 0;
   int unusable = 0;
   for (int round = 0; round < 600; ++round) {
-    token_list list(random_run(rng), 1 + static_cast<std::int32_t>(rng() % 50));
-    if (round % 3 != 0)
-      list.condense_null_tokens();
+    token_list list = random_run_list(rng, round);
     const std::vector<std::size_t> ends = random_ends(list, rng);
     const std::vector<run_mark> marks = marks_at_ends(list, ends);
     if (marks.size() < 2)

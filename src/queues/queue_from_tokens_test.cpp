@@ -17,7 +17,7 @@ namespace {
 using testing::end_of;
 using testing::finish_run;
 using testing::random_ends;
-using testing::random_run;
+using testing::random_run_list;
 using testing::ring_text;
 using testing::run_result;
 
@@ -230,9 +230,7 @@ TEST(RunQueueBuilder, ReadingARunAgainMakesWhatReadingItTokenByTokenMakes) {
   int groups = 0;
   int unusable = 0;
   for (int round = 0; round < 3000; ++round) {
-    token_list list(random_run(rng), 1 + static_cast<std::int32_t>(rng() % 50));
-    if (round % 3 != 0)
-      list.condense_null_tokens();
+    token_list list = random_run_list(rng, round);
     const std::vector<std::size_t> ends = random_ends(list, rng);
     const run_result expected = read_token_by_token(list, ends);
     ASSERT_EQ(read_again(list, ends), expected) << list.text();

@@ -115,6 +115,15 @@ inline std::string random_run(std::mt19937_64& rng) {
   return text;
 }
 
+// The token list of a random run for `round` of a test: its first line at random, and in two
+// rounds of three its null tokens condensed.
+inline token_list random_run_list(std::mt19937_64& rng, int round) {
+  token_list list(random_run(rng), 1 + static_cast<std::int32_t>(rng() % 50));
+  if (round % 3 != 0)
+    list.condense_null_tokens();
+  return list;
+}
+
 // The ends of polygons: the positions after the tokens that end them, mostly "f", and now and
 // then after some other token, or once at an offset no token ends at.
 inline std::vector<std::size_t> random_ends(const token_list& list, std::mt19937_64& rng) {
