@@ -435,6 +435,25 @@ TEST(EngineDifferential, ABlockFarFromAnOutlierAgrees) {
   }
 }
 
+// Scattered squares share no edge, so the engine leaves the index out; one more square on the
+// first of them, drawn last, makes it build the index after all. Both agree with the linear
+// search, with the m limit below the squares' stratum and without one.
+TEST(EngineDifferential, ScatteredSquaresWithAndWithoutOneNeighbourAgree) {
+  std::vector<std::string> scattered;
+  for (int i = 0; i < 4500; ++i)
+    scattered.push_back(cell_text(3 * (i % 70), 3 * (i / 70)));
+  std::vector<std::string> with_neighbour = scattered;
+  with_neighbour.push_back(cell_text(1, 0));
+  for (const std::int32_t m : {0, 3}) {
+    const engine_result alone = run_engine(v3_process, scattered, m);
+    EXPECT_EQ(alone, run_engine(reference::v3_process, scattered, m)) << "m " << m;
+    EXPECT_EQ(paths_in(alone), scattered.size());
+    const engine_result joined = run_engine(v3_process, with_neighbour, m);
+    EXPECT_EQ(joined, run_engine(reference::v3_process, with_neighbour, m)) << "m " << m;
+    EXPECT_EQ(paths_in(joined), with_neighbour.size() - (m == 0 ? 1 : 0));
+  }
+}
+
 // A group far above 100 mergers writes progress lines with counts; a collapse stops both alike.
 TEST(EngineDifferential, ProgressCountsAndACollapseAgree) {
   std::vector<std::string> big;

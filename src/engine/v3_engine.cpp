@@ -8,6 +8,7 @@
 
 #include "engine/edge_index.h"
 #include "engine/huge_pages.h"
+#include "engine/shared_edges.h"
 #include "param/console.h"
 #include "param/fatal.h"
 #include "param/param.h"
@@ -295,8 +296,12 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
   }
+  // Without a shared edge every search would find nothing, so the index is left out: it would
+  // be the group's largest record. The test runs before the records are made, so that its
+  // fingerprints and the records never take memory at once.
+  const bool indexed = paths != 0 && may_share_an_edge(q.next_queue, worked - 2, points);
   records.reserve(paths);
-  loading_ahead = points >= points_loaded_ahead;
+  loading_ahead = indexed && points >= points_loaded_ahead;
   edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
@@ -310,7 +315,9 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
       where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
     }
   }
-  edges = paths == 0 ? edge_index() : edge_index(points, where);
+  if (!indexed)
+    return;
+  edges = edge_index(points, where);
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
   constexpr std::size_t ahead = 4;
   for (std::size_t id = 0; id < records.size(); ++id) {
