@@ -123,6 +123,7 @@ void run_queue_builder::end_path() {
 }
 
 void run_queue_builder::read_again(token_position from, std::span<const std::size_t> ends) {
+  given_back_to_ = from.offset;
   token_position at = from;
   std::size_t polygon = 0;
   token t;
@@ -134,10 +135,18 @@ void run_queue_builder::read_again(token_position from, std::span<const std::siz
     take(t);
     if (at.offset == ends[polygon]) {
       complete_polygon(at);
+      give_back_before(at.offset);
       if (++polygon == ends.size())
         return;
     }
   }
+}
+
+void run_queue_builder::give_back_before(std::size_t offset) {
+  if (offset - given_back_to_ < give_back_bytes)
+    return;
+  list_.give_back_range(given_back_to_, offset);
+  given_back_to_ = offset;
 }
 
 // The token cursor's reading of its window (tokens/token_cursor.h), cut down to what a path is
@@ -181,6 +190,7 @@ void run_queue_builder::read_in_windows(token_position& at, std::span<const std:
       read_any = true;
       if (at.offset == ends[polygon]) {
         complete_polygon(at);
+        give_back_before(at.offset);
         if (++polygon == ends.size())
           return;
       }

@@ -77,8 +77,11 @@ class run_queue_builder {
   // Takes the tokens from `from` on and completes a polygon at each of `ends`, the offsets after
   // the polygons in order, as take() and complete_polygon() would while a walk read them: for a
   // reader that reads the run again and knows where its polygons end. Like such a walk, it
-  // completes no more polygons once an end is never reached.
+  // completes no more polygons once an end is never reached. The text it has read is given back
+  // every `give_back_bytes` as it goes: a run read in slices on several threads is held whole
+  // until every slice is done, and would otherwise stay in memory beside all its paths.
   void read_again(token_position from, std::span<const std::size_t> ends);
+  static constexpr std::size_t give_back_bytes = std::size_t{256} << 10;
 
   // Set once the run has two polygons: the group's queue so far.
   const group_queue_builder* group() const { return group_ ? &*group_ : nullptr; }
@@ -87,6 +90,7 @@ class run_queue_builder {
   void start_path();
   void end_path();
   void read_in_windows(token_position& at, std::span<const std::size_t> ends, std::size_t& polygon);
+  void give_back_before(std::size_t offset);
 
   const token_list& list_;
   const token_position run_start_;
@@ -96,6 +100,7 @@ class run_queue_builder {
   std::optional<group_queue_builder> group_;
   ps_path* path_ = nullptr;  // of the polygon being read, once the first is complete
   std::optional<path_reader> reader_;
+  std::size_t given_back_to_ = 0;  // read_again's text before this is given back
 };
 
 // Cuts the group [first, end) of `list` into polygons at each token equal to `end_word` (the first

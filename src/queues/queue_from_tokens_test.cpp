@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "paths/path_test_support.h"
@@ -265,6 +267,54 @@ TEST(RunQueueBuilder, ReadsARunAgainFromTheEndsOfItsPolygons) {
                          "9.500 9.250, 9.500 9.500, 9.250 9.250 | 9500,9250 9500,9500 9250,9250"}));
   EXPECT_EQ(r.report, "      99 ;           13 points in       4 paths.\n");
   EXPECT_EQ(r, read_token_by_token(list, ends));
+}
+
+// Text that, once given back, reads as rubbish, so that a reader that still needed it would
+// build other paths; it notes each range given back.
+class scribbled_text : public list_text {
+ public:
+  explicit scribbled_text(std::string text) : text_(std::move(text)) {}
+  std::string_view characters() const override { return text_; }
+  void give_back(std::size_t from, std::size_t to) const override {
+    given_back.emplace_back(from, to);
+    text_.replace(from, to - from, to - from, '#');
+  }
+  mutable std::vector<std::pair<std::size_t, std::size_t>> given_back;
+
+ private:
+  mutable std::string text_;
+};
+
+// A run of a few megabytes read again gives back what it has read in steps as it goes, from its
+// start to near its end, and none of it is read again.
+TEST(RunQueueBuilder, ReadingARunAgainGivesBackTheTextBehindIt) {
+  std::string text;
+  for (int i = 0; i < 40000; ++i) {
+    const std::string x = std::to_string(i % 500) + ".250 ";
+    text += x + "1.000 m " + x + "2.000 l 600.500 2.000 l h f\n";
+  }
+  for (const bool condensed : {false, true}) {
+    token_list plain(text);
+    auto scribbled = std::make_unique<scribbled_text>(text);
+    const scribbled_text& given = *scribbled;
+    token_list list(std::move(scribbled));
+    if (condensed) {
+      plain.condense_null_tokens();
+      list.condense_null_tokens();
+    }
+    std::vector<std::size_t> ends;
+    for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+      ends.push_back(at + 1);
+    EXPECT_EQ(read_again(list, ends), read_token_by_token(plain, ends));
+    ASSERT_FALSE(given.given_back.empty());
+    std::size_t next = 0;
+    for (const auto& [from, to] : given.given_back) {
+      EXPECT_EQ(from, next);
+      EXPECT_GE(to - from, run_queue_builder::give_back_bytes);
+      next = to;
+    }
+    EXPECT_GT(next + run_queue_builder::give_back_bytes, text.size());
+  }
 }
 
 }  // namespace

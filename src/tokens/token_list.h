@@ -95,6 +95,13 @@ class token_list {
     if (offset - kept_from_ >= give_back_step_)
       give_back_before(offset);
   }
+  // A reader that has read [from, to) and reads none of it again soon, on any thread: its memory
+  // may be given back at once, whatever the other readers' places. Whoever reads it later finds
+  // it as it was, read in again.
+  void give_back_range(std::size_t from, std::size_t to) const {
+    if (holder_ != nullptr && to > from)
+      holder_->give_back(from, to);
+  }
   // A reader on another thread will read the text from `offset` on: it is not given back until
   // this is called again (SIZE_MAX: nothing held).
   void hold_text_from(std::size_t offset) { held_from_ = offset; }
