@@ -224,6 +224,7 @@ class v3_engine {
 
  private:
   void index_chain(std::size_t points_loaded_ahead);
+  void run_without_partners();
   void write_progress();
   bool take_path();
   void swap_in_unmatched();
@@ -261,6 +262,8 @@ class v3_engine {
   std::int32_t mergers = 0;
   bool grown = false;  // pp has absorbed a partner since it was taken
 
+  bool partnerless = false;  // no path of the worked strata shares an edge with another
+  std::size_t paths_worked = 0;
   edge_index edges;
   std::vector<path_record, huge_page_allocator<path_record>> records;
   std::unordered_map<const ps_path_queue*, queue_ends> ends;  // of every queue that held a path
@@ -296,12 +299,14 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
     paths += static_cast<std::size_t>(s->n_paths);
     points += static_cast<std::size_t>(s->n_points);
   }
-  // Without a shared edge every search would find nothing, so the index is left out: it would
-  // be the group's largest record. The test runs before the records are made, so that its
-  // fingerprints and the records never take memory at once.
-  const bool indexed = paths != 0 && may_share_an_edge(q.next_queue, worked - 2, points);
+  // Without a shared edge no search would find anything, so neither the index nor the records
+  // are made (see run_without_partners): together they would take more memory than the points.
+  paths_worked = paths;
+  partnerless = paths == 0 || !may_share_an_edge(q.next_queue, worked - 2, points);
+  if (partnerless)
+    return;
   records.reserve(paths);
-  loading_ahead = indexed && points >= points_loaded_ahead;
+  loading_ahead = points >= points_loaded_ahead;
   edge_index::region where{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
   k = 3;
   for (ps_path_queue* s = q.next_queue; s != nullptr && k <= worked; s = s->next_queue, ++k) {
@@ -315,8 +320,6 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
       where.y_max = std::max<std::int64_t>(where.y_max, p->y_max);
     }
   }
-  if (!indexed)
-    return;
   edges = edge_index(points, where);
   // A few paths ahead, so that the misses of one path's slots overlap with the work on another.
   constexpr std::size_t ahead = 4;
@@ -331,6 +334,10 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
 // with no path in hand, when no stratum is left to work.
 void v3_engine::run() {
   console << "  Processing " << nl;
+  if (partnerless) {
+    run_without_partners();
+    return;
+  }
   for (;;) {
     if (mergers % 100 == 0)
       write_progress();
@@ -343,6 +350,16 @@ void v3_engine::run() {
     else
       put_away();
   }
+}
+
+// Where no path of the worked strata shares an edge with another, every pass takes a path, finds
+// no partner and puts it in the unmatched queue, which then takes the emptied stratum's place with
+// the same paths in the same order; the merger count stays 0, so every pass writes its progress
+// line, and so does the last look for a path. Only those lines are left to write.
+void v3_engine::run_without_partners() {
+  for (std::size_t pass = 0; pass < paths_worked; ++pass)
+    write_progress();
+  write_progress();
 }
 
 // The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
