@@ -45,6 +45,8 @@ void build_later_slice(const token_list& list, slice_work& s) noexcept {
     run_queue_builder run(list, s.from, s.queue, run_queue_builder::later_slice{});
     run.read_again(s.from, s.ends);
     s.group.emplace(*run.group());
+    // Until every slice is done and adopted, the last chunks of each slice would stay resident.
+    s.arena.give_back_unused();
   } catch (...) {
     s.stop = std::current_exception();
   }

@@ -152,6 +152,11 @@ class pool {
     other.in_use_ = 0;
   }
 
+  // The whole pages of the never-used records go back to the system, as adopt gives back the run
+  // it passes over; they are still handed out, and read as zeros when touched again. For a pool
+  // filled apart that waits to be adopted: a huge page is resident once its first record is.
+  void give_back_unused() noexcept { give_back(unused_, unused_end_); }
+
   // Chunks of storage held.
   std::size_t chunks() const { return chunks_.size(); }
 
@@ -259,6 +264,7 @@ class heap_records {
 
   // Records come from the general heap, so only the count moves.
   void adopt(heap_records& other) noexcept { adopt_with_room(other); }
+  void give_back_unused() noexcept {}
   void make_room_for(const heap_records&) noexcept {}
   void adopt_with_room(heap_records& other) noexcept {
     in_use_ += other.in_use_;
@@ -340,6 +346,11 @@ class record_arena {
 
   // Records of every type created and not yet released.
   std::size_t in_use() const { return (std::get<record_source<T>>(sources_).in_use() + ...); }
+
+  // As pool::give_back_unused, for every type.
+  void give_back_unused() noexcept {
+    (std::get<record_source<T>>(sources_).give_back_unused(), ...);
+  }
 
   // Takes over every record of `other`, as pool::adopt does, so that they are released here;
   // neither arena may be in force on another thread meanwhile. Where it fails (out of memory),

@@ -1,6 +1,8 @@
 #include "paths/pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -183,6 +185,37 @@ TEST(Pool, AdoptsAPoolOfHugePageChunks) {
     mine.release(r);
   EXPECT_EQ(mine.in_use(), 0u);
   EXPECT_EQ(mine.chunks(), 1u);
+}
+
+// The never-used records of a huge-page chunk given back: none of their whole pages is resident,
+// the records in use keep their values, and the records handed out later are sound.
+TEST(Pool, GivesBackItsNeverUsedRecordsAndStillHandsThemOut) {
+  pool<record> records;
+  std::vector<record*> taken;
+  for (std::size_t i = 0; i < 8192 + 1000; ++i)  // the first chunk and a little of a huge page
+    taken.push_back(new (records.allocate()) record{static_cast<double>(i), 'a'});
+  records.give_back_unused();
+
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto after_last = reinterpret_cast<std::uintptr_t>(taken.back() + 1);
+  const std::uintptr_t from = (after_last + page - 1) / page * page;
+  const std::size_t pages = 64;  // well inside the 2 MB chunk
+  std::vector<unsigned char> resident(pages);
+  ASSERT_EQ(mincore(reinterpret_cast<void*>(from), pages * page, resident.data()), 0);
+  EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; }),
+            0);
+
+  for (std::size_t i = 0; i < 100000; ++i)
+    taken.push_back(new (records.allocate()) record{static_cast<double>(i), 'b'});
+  EXPECT_EQ(std::set<record*>(taken.begin(), taken.end()).size(), taken.size());
+  for (std::size_t i = 0; i < taken.size(); ++i) {
+    const bool first = i < 8192 + 1000;
+    ASSERT_EQ(taken[i]->tag, first ? 'a' : 'b') << i;
+    ASSERT_EQ(taken[i]->value, static_cast<double>(first ? i : i - 8192 - 1000)) << i;
+  }
+  for (record* r : taken)
+    records.release(r);
+  EXPECT_EQ(records.in_use(), 0u);
 }
 
 TEST(Pool, PointsAndPathsComeFromTheirPools) {
