@@ -1,6 +1,7 @@
 #include "engine/shared_edges.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace tilefuse {
@@ -27,6 +28,69 @@ bool has_repeat(std::vector<std::uint64_t>& fingerprints) {
   return std::adjacent_find(fingerprints.begin(), fingerprints.end()) != fingerprints.end();
 }
 
+template <typename Visit>
+void for_each_path(const ps_path_queue* first, std::int64_t strata, Visit visit) {
+  for (const ps_path_queue* s = first; s != nullptr && strata > 0; s = s->next_queue, --strata) {
+    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
+      if (!visit(*p))
+        return;
+    }
+  }
+}
+
+template <typename Visit>
+void for_each_fingerprint(const ps_path& path, Visit visit) {
+  const ps_point* point = path.current;
+  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
+    visit(edge_fingerprint(*point, *point->next));
+}
+
+// One bit for each value of the fingerprints' low bits, eight or more for each edge.
+class bit_table {
+ public:
+  explicit bit_table(std::size_t edges)
+      : words_(std::bit_ceil(std::max<std::size_t>(edges, 8)) / 8), mask_(words_.size() * 64 - 1) {}
+  bool test(std::uint64_t fingerprint) const {
+    const std::uint64_t bit = fingerprint & mask_;
+    return (words_[bit / 64] >> (bit % 64) & 1) != 0;
+  }
+  void set(std::uint64_t fingerprint) {
+    const std::uint64_t bit = fingerprint & mask_;
+    words_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+  }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::uint64_t mask_;
+};
+
+// Fingerprints by open addressing, at most half full; a fingerprint of 0 counts as 1, which can
+// only make a repeat of two that differ.
+class fingerprint_set {
+ public:
+  explicit fingerprint_set(std::size_t most)
+      : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16))), mask_(slots_.size() - 1) {}
+  // False when it was there already.
+  bool insert(std::uint64_t fingerprint) {
+    const std::uint64_t f = fingerprint != 0 ? fingerprint : 1;
+    for (std::size_t i = f & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i] == f)
+        return false;
+      if (slots_[i] == 0) {
+        slots_[i] = f;
+        ++size_;
+        return true;
+      }
+    }
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::vector<std::uint64_t> slots_;
+  std::size_t mask_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 std::uint64_t edge_fingerprint(const ps_point& p1, const ps_point& p2) {
@@ -35,23 +99,48 @@ std::uint64_t edge_fingerprint(const ps_point& p1, const ps_point& p2) {
   return mixed(std::min(a, b) ^ mixed(std::max(a, b)));
 }
 
+// The first edges go into a small set, which a group of neighbours stops at its first repeat.
+// Sorting every fingerprint would take 8 bytes an edge and most of the test's time, so for the
+// rest a first walk marks the low bits of the fingerprints met more than once, and a second keeps
+// only the fingerprints on marked bits, about one edge in ten, to be sorted: 2 bytes an edge in
+// all.
 bool may_share_an_edge(const ps_path_queue* first, std::int64_t strata, std::size_t edges) {
-  std::vector<std::uint64_t> fingerprints;
-  fingerprints.reserve(edges);
-  bool looked_first = false;
-  for (const ps_path_queue* s = first; s != nullptr && strata > 0; s = s->next_queue, --strata) {
-    for (const ps_path* p = s->head->next; p != nullptr; p = p->next) {
-      const ps_point* point = p->current;
-      for (std::int32_t i = 0; i < p->n_points; ++i, point = point->next)
-        fingerprints.push_back(edge_fingerprint(*point, *point->next));
-      if (!looked_first && fingerprints.size() >= first_look) {
-        looked_first = true;
-        if (has_repeat(fingerprints))
-          return true;
-      }
-    }
-  }
-  return has_repeat(fingerprints);
+  const std::size_t first_edges = std::min(edges, first_look);
+  fingerprint_set looked(first_edges);
+  bool repeat = false;
+  bool whole_group = true;
+  for_each_path(first, strata, [&](const ps_path& p) {
+    for_each_fingerprint(p, [&](std::uint64_t f) {
+      if (looked.size() == first_edges)
+        whole_group = false;
+      else if (!looked.insert(f))
+        repeat = true;
+    });
+    return whole_group && !repeat;
+  });
+  if (repeat || whole_group)
+    return repeat;
+
+  bit_table once(edges);
+  bit_table again(edges);
+  for_each_path(first, strata, [&](const ps_path& p) {
+    for_each_fingerprint(p, [&](std::uint64_t f) {
+      if (once.test(f))
+        again.set(f);
+      else
+        once.set(f);
+    });
+    return true;
+  });
+  std::vector<std::uint64_t> suspects;
+  for_each_path(first, strata, [&](const ps_path& p) {
+    for_each_fingerprint(p, [&](std::uint64_t f) {
+      if (again.test(f))
+        suspects.push_back(f);
+    });
+    return true;
+  });
+  return has_repeat(suspects);
 }
 
 }  // namespace tilefuse

@@ -17,8 +17,8 @@ std::uint64_t edge_fingerprint(const ps_point& p1, const ps_point& p2);
 // on one edge, in either direction (of two paths, or twice in one ring). False only when no two
 // do: then no path of those strata can ever have a partner, for a merge needs a shared edge, and
 // only a merge changes a ring. An edge index of a group of scattered markers costs more memory
-// than all its points; this test costs 8 bytes an edge for as long as it runs, and a group of
-// neighbours, which share edges from their first paths on, ends it after a few thousand edges.
+// than all its points; this test costs about 2 bytes an edge for as long as it runs, and a group
+// of neighbours, which share edges from their first paths on, ends it after a few thousand edges.
 // `edges` is the number of edges of those paths, which the test makes room for.
 bool may_share_an_edge(const ps_path_queue* first, std::int64_t strata, std::size_t edges);
 
