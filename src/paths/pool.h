@@ -64,10 +64,12 @@ inline void unpoison(void* storage, std::size_t size) {
 // released, each allocation waiting on the load of a link from a line long out of the cache.
 // Single-threaded. A record on the free list is poisoned.
 //
-// With `chunk_records` 0, the first chunk holds 8192 records and every later one fills a 2 MB
-// huge page, on which the system is asked to back it: a large group's records are read all over
-// the chunks, and on 4 kB pages nearly every such read would also miss the address translation
-// cache. Otherwise every chunk holds `chunk_records` records.
+// With `chunk_records` 0, the first chunk holds 8192 records and every later one fills 2 MB, on a
+// boundary of a huge page. The system is not asked to back the chunks with huge pages: such a page
+// is resident as soon as its first record is, so each pool being filled would hold up to 2 MB
+// more than its records (a run read in slices fills two pools a slice), and the engine's reads all
+// over a large group's records were measured no faster on them. Otherwise every chunk holds
+// `chunk_records` records.
 template <typename T, std::size_t chunk_records = 0>
 class pool {
  public:
@@ -154,7 +156,8 @@ class pool {
 
   // The whole pages of the never-used records go back to the system, as adopt gives back the run
   // it passes over; they are still handed out, and read as zeros when touched again. For a pool
-  // filled apart that waits to be adopted: a huge page is resident once its first record is.
+  // filled apart that waits to be adopted, where the system backs its chunks with huge pages of
+  // its own accord, each resident once its first record is.
   void give_back_unused() noexcept { give_back(unused_, unused_end_); }
 
   // Chunks of storage held.
@@ -199,8 +202,6 @@ class pool {
     if (bytes >= huge_page) {
       const std::size_t rounded = (bytes + huge_page - 1) / huge_page * huge_page;
       storage = std::aligned_alloc(huge_page, rounded);
-      if (storage != nullptr)
-        madvise(storage, rounded, MADV_HUGEPAGE);  // a hint: the chunk works without it
     } else {
       storage = std::malloc(bytes);
     }

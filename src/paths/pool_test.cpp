@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <vector>
@@ -187,24 +188,26 @@ TEST(Pool, AdoptsAPoolOfHugePageChunks) {
   EXPECT_EQ(mine.chunks(), 1u);
 }
 
-// The never-used records of a huge-page chunk given back: none of their whole pages is resident,
-// the records in use keep their values, and the records handed out later are sound.
+// The never-used records of a chunk given back, after their pages were made resident as a huge
+// page would make them: none of their whole pages stays resident, the records in use keep their
+// values, and the records handed out later are sound.
 TEST(Pool, GivesBackItsNeverUsedRecordsAndStillHandsThemOut) {
   pool<record> records;
   std::vector<record*> taken;
-  for (std::size_t i = 0; i < 8192 + 1000; ++i)  // the first chunk and a little of a huge page
+  for (std::size_t i = 0; i < 8192 + 1000; ++i)  // the first chunk and a little of the second
     taken.push_back(new (records.allocate()) record{static_cast<double>(i), 'a'});
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t pages = 64;  // well inside the 2 MB chunk
+  const auto after_last = reinterpret_cast<std::uintptr_t>(taken.back() + 1);
+  auto* const from = reinterpret_cast<std::byte*>((after_last + page - 1) / page * page);
+  unpoison(from, pages * page);
+  std::fill(from, from + pages * page, std::byte{0x5a});
   records.give_back_unused();
 
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const auto after_last = reinterpret_cast<std::uintptr_t>(taken.back() + 1);
-  const std::uintptr_t from = (after_last + page - 1) / page * page;
-  const std::size_t pages = 64;  // well inside the 2 MB chunk
   std::vector<unsigned char> resident(pages);
-  ASSERT_EQ(mincore(reinterpret_cast<void*>(from), pages * page, resident.data()), 0);
+  ASSERT_EQ(mincore(from, pages * page, resident.data()), 0);
   EXPECT_EQ(std::count_if(resident.begin(), resident.end(), [](unsigned char c) { return c & 1; }),
             0);
-
   for (std::size_t i = 0; i < 100000; ++i)
     taken.push_back(new (records.allocate()) record{static_cast<double>(i), 'b'});
   EXPECT_EQ(std::set<record*>(taken.begin(), taken.end()).size(), taken.size());
