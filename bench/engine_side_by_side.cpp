@@ -2,10 +2,11 @@
 //
 // Usage: engine_side_by_side [-i] [-r REPEAT] [GROUP...]
 //   -i     the indexed engine alone: nothing to compare with, for timing a change quickly.
-//   GROUP  squares (200,000 separate squares), grid (a 500 by 500 grid of one colour), bent (a
-//          500 by 400 grid of one colour whose rows are bent, so that no two of a row's edges
-//          lie on one line), mesh (a triangulated mesh of 200,000 triangles), surface (a 500 by
-//          400 grid of one colour as a surface plot's, its rows slanting and rising smoothly);
+//   GROUP  squares (200,000 separate squares), between (the same, the last one moved between
+//          the first two, so that the group shares edges), grid (a 500 by 500 grid of one colour),
+//          bent (a 500 by 400 grid of one colour whose rows are bent, so that no two of a row's
+//          edges lie on one line), mesh (a triangulated mesh of 200,000 triangles), surface (a 500
+//          by 400 grid of one colour as a surface plot's, its rows slanting and rising smoothly);
 //          all when none is given.
 //   REPEAT how often the indexed engine merges the group (built anew each time); the least time
 //          is shown, the machine's noise being large beside the engine's time. 1 unless given.
@@ -77,6 +78,15 @@ std::vector<polygon> separate_squares(int columns, int rows) {
       group.push_back({{x, y}, {x + 1000, y}, {x + 1000, y + 1000}, {x, y + 1000}});
     }
   }
+  return group;
+}
+
+// The same squares, but the last one moved between the first two, on an edge of each: the group
+// now shares edges, so the indexed engine indexes every edge, where for separate squares alone it
+// finds that no edge is shared and leaves the index out.
+std::vector<polygon> squares_with_one_between(int columns, int rows) {
+  std::vector<polygon> group = separate_squares(columns, rows);
+  group.back() = {{1000, 0}, {2000, 0}, {2000, 1000}, {1000, 1000}};
   return group;
 }
 
@@ -223,6 +233,8 @@ struct bench_group {
 int main(int argc, char** argv) {
   const bench_group groups[] = {
       {"squares", "200,000 separate squares", [] { return separate_squares(500, 400); }},
+      {"between", "200,000 squares, one moved between two others",
+       [] { return squares_with_one_between(500, 400); }},
       {"grid", "a 500 by 500 grid of one colour", [] { return grid(500, 500); }},
       {"bent", "a 500 by 400 grid of one colour, its rows bent",
        [] { return bent_grid(500, 400); }},
