@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -183,6 +184,41 @@ class mapped_text : public list_text {
   std::size_t size_;
 };
 
+// A read-only private mapping of the file's `size` bytes; null where none can be had.
+//
+// A file just written lies in the page cache in folios of up to 2 MB, and where the mapping lies
+// on a 2 MB boundary the system maps a whole folio at the first read of any of its pages. Each
+// thread that reads a long run then keeps 2 MB of text mapped, whatever it gives back behind it:
+// some 20 MB in all, twice a 10 MB figure of one large group. Off the boundary a read maps only
+// the pages around it, but a pass over the file then takes a fault every 64 kB instead of every
+// 2 MB, about 5% of the time on a 200 MB figure. So files below `small_file` are mapped one page
+// past a boundary, and larger ones where the system places them.
+char* map_input(int fd, std::size_t size) {
+  constexpr std::size_t huge = std::size_t{2} << 20;
+  constexpr std::size_t small_file = 32 * huge;
+  const std::size_t page = page_size();
+  const std::size_t mapped = (size + page - 1) / page * page;
+  const std::size_t reserved = mapped + huge + page;
+  void* const room = size >= small_file
+                         ? MAP_FAILED
+                         : ::mmap(nullptr, reserved, PROT_NONE,
+                                  MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) {
+    void* const anywhere = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    return anywhere == MAP_FAILED ? nullptr : static_cast<char*>(anywhere);
+  }
+  char* const start = static_cast<char*>(room);
+  const auto boundary = (reinterpret_cast<std::uintptr_t>(start) + huge - 1) / huge * huge;
+  char* const at = start + (boundary - reinterpret_cast<std::uintptr_t>(start)) + page;
+  if (::mmap(at, size, PROT_READ, MAP_PRIVATE | MAP_FIXED, fd, 0) == MAP_FAILED) {
+    ::munmap(room, reserved);
+    return nullptr;
+  }
+  ::munmap(start, static_cast<std::size_t>(at - start));
+  ::munmap(at + mapped, static_cast<std::size_t>(start + reserved - (at + mapped)));
+  return at;
+}
+
 bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -216,11 +252,10 @@ input_file::input_file(const std::string& name)
 token_list input_file::tokens(std::ostream& console) {
   if (S_ISREG(opened_.st_mode) && opened_.st_size > 0) {
     const auto size = static_cast<std::size_t>(opened_.st_size);
-    void* const begin = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd(), 0);
-    if (begin != MAP_FAILED) {
+    char* const begin = map_input(fd(), size);
+    if (begin != nullptr) {
       mapped_ = true;
-      return tokenize_file(std::make_unique<const mapped_text>(static_cast<char*>(begin), size),
-                           console);
+      return tokenize_file(std::make_unique<const mapped_text>(begin, size), console);
     }
   }
   return tokenize_file(fd(), console);
