@@ -37,12 +37,13 @@ struct slice_work {
   ps_path_queue queue;
   std::optional<group_queue_builder> group;
   std::exception_ptr stop;
+  path_sink* sink = nullptr;
 };
 
 void build_later_slice(const token_list& list, slice_work& s) noexcept {
   group_arena_in_force in_force(s.arena);
   try {
-    run_queue_builder run(list, s.from, s.queue, run_queue_builder::later_slice{});
+    run_queue_builder run(list, s.from, s.queue, run_queue_builder::later_slice{}, s.sink);
     run.read_again(s.from, s.ends);
     s.group.emplace(*run.group());
     // Until every slice is done and adopted, the last chunks of each slice would stay resident.
@@ -98,13 +99,15 @@ struct slice_lists_owner {
 group_queue_builder build_run_in_slices(const token_list& list, token_position first,
                                         std::span<const std::size_t> ends,
                                         std::span<const run_mark> starts, ps_path_queue& queue,
-                                        group_arena& arena) {
+                                        group_arena& arena, std::span<path_sink* const> sinks) {
   const std::size_t n = starts.size();
   const std::unique_ptr<slice_work[]> later(new slice_work[n]);
   for (std::size_t k = 0; k < n; ++k) {
     const std::size_t end = k + 1 < n ? starts[k + 1].polygons : ends.size();
     later[k].from = starts[k].at;
     later[k].ends = ends.subspan(starts[k].polygons, end - starts[k].polygons);
+    if (!sinks.empty())
+      later[k].sink = sinks[k + 1];
   }
   const std::span<slice_work> slices(later.get(), n);
   std::optional<group_queue_builder> group;
@@ -113,7 +116,7 @@ group_queue_builder build_run_in_slices(const token_list& list, token_position f
     slice_threads threads;
     const std::size_t on_threads = threads.start(list, slices);
     try {
-      run_queue_builder run(list, first, queue);
+      run_queue_builder run(list, first, queue, sinks.empty() ? nullptr : sinks[0]);
       run.read_again(first, ends.first(n > 0 ? starts[0].polygons : ends.size()));
       group.emplace(*run.group());
     } catch (...) {

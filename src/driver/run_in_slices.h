@@ -32,9 +32,13 @@ std::vector<run_mark> slice_starts(std::span<const run_mark> marks, std::size_t 
 // their own that `arena` then takes over; where no thread can be had, here. A stop in any slice
 // (out of memory) is raised here once every thread is done, its records released; `queue` is
 // then left to its owner.
+//
+// With `sinks`, one for the first slice and one for each of `starts`, each slice's builder sends
+// its paths to its sink (on the slice's thread, in the slice's arena), numbering them from the
+// slice's first polygon, and `queue` is left without a path.
 group_queue_builder build_run_in_slices(const token_list& list, token_position first,
                                         std::span<const std::size_t> ends,
                                         std::span<const run_mark> starts, ps_path_queue& queue,
-                                        group_arena& arena);
+                                        group_arena& arena, std::span<path_sink* const> sinks = {});
 
 }  // namespace tilefuse

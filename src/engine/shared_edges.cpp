@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
+#include <queue>
+#include <utility>
 #include <vector>
 
 namespace tilefuse {
@@ -64,33 +67,6 @@ class bit_table {
   std::uint64_t mask_;
 };
 
-// Fingerprints by open addressing, at most half full; a fingerprint of 0 counts as 1, which can
-// only make a repeat of two that differ.
-class fingerprint_set {
- public:
-  explicit fingerprint_set(std::size_t most)
-      : slots_(std::bit_ceil(std::max<std::size_t>(2 * most, 16))), mask_(slots_.size() - 1) {}
-  // False when it was there already.
-  bool insert(std::uint64_t fingerprint) {
-    const std::uint64_t f = fingerprint != 0 ? fingerprint : 1;
-    for (std::size_t i = f & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i] == f)
-        return false;
-      if (slots_[i] == 0) {
-        slots_[i] = f;
-        ++size_;
-        return true;
-      }
-    }
-  }
-  std::size_t size() const { return size_; }
-
- private:
-  std::vector<std::uint64_t> slots_;
-  std::size_t mask_;
-  std::size_t size_ = 0;
-};
-
 }  // namespace
 
 std::uint64_t edge_fingerprint(const ps_point& p1, const ps_point& p2) {
@@ -141,6 +117,30 @@ bool may_share_an_edge(const ps_path_queue* first, std::int64_t strata, std::siz
     return true;
   });
   return has_repeat(suspects);
+}
+
+// A merge of the lists, the least head first, that stops at the first value met twice.
+bool sorted_lists_share_a_value(std::span<const std::span<const std::uint64_t>> lists) {
+  using head = std::pair<std::uint64_t, std::size_t>;  // a value and its list
+  std::priority_queue<head, std::vector<head>, std::greater<>> heads;
+  std::vector<std::size_t> next(lists.size(), 0);
+  for (std::size_t k = 0; k < lists.size(); ++k) {
+    if (!lists[k].empty())
+      heads.emplace(lists[k][0], k);
+  }
+  bool any = false;
+  std::uint64_t last = 0;
+  while (!heads.empty()) {
+    const auto [value, k] = heads.top();
+    heads.pop();
+    if (any && value == last)
+      return true;
+    any = true;
+    last = value;
+    if (++next[k] < lists[k].size())
+      heads.emplace(lists[k][next[k]], k);
+  }
+  return false;
 }
 
 }  // namespace tilefuse

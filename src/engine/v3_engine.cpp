@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
+#include <sstream>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -147,6 +150,12 @@ struct candidate {
   std::uint32_t before_hash = 0;
 };
 
+// The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
+void write_progress(std::ostream& console, std::int32_t mergers) {
+  console << '\x1b' << "[1A  Processing ... mergers :" << right_aligned(mergers, 7) << nl
+          << show_now;
+}
+
 std::int8_t sign_of(__int128 area) {
   return static_cast<std::int8_t>((area > 0) - (area < 0));
 }
@@ -224,8 +233,6 @@ class v3_engine {
 
  private:
   void index_chain(std::size_t points_loaded_ahead);
-  void run_without_partners();
-  void write_progress();
   bool take_path();
   void swap_in_unmatched();
   bool searched(const path_record& r) const;
@@ -291,7 +298,7 @@ class v3_engine {
 // Strata beyond the m limit are never worked, and their paths can never be partners, so they
 // stay out of the index; a path that grows past the limit later is merely kept in it.
 void v3_engine::index_chain(std::size_t points_loaded_ahead) {
-  const std::int32_t worked = m >= 1 ? std::max(m, 3) : INT32_MAX;
+  const std::int32_t worked = last_worked_stratum(m);
   std::size_t paths = 0;
   std::size_t points = 0;
   std::int32_t k = 3;
@@ -333,14 +340,14 @@ void v3_engine::index_chain(std::size_t points_loaded_ahead) {
 // A pass either puts the path in hand away or merges it with one partner. The call ends only
 // with no path in hand, when no stratum is left to work.
 void v3_engine::run() {
-  console << "  Processing " << nl;
   if (partnerless) {
-    run_without_partners();
+    write_passes_without_partners(paths_worked, console);
     return;
   }
+  console << "  Processing " << nl;
   for (;;) {
     if (mergers % 100 == 0)
-      write_progress();
+      write_progress(console, mergers);
     if (pp == nullptr && !take_path())
       return;
     bool opposite = false;
@@ -350,22 +357,6 @@ void v3_engine::run() {
     else
       put_away();
   }
-}
-
-// Where no path of the worked strata shares an edge with another, every pass takes a path, finds
-// no partner and puts it in the unmatched queue, which then takes the emptied stratum's place with
-// the same paths in the same order; the merger count stays 0, so every pass writes its progress
-// line, and so does the last look for a path. Only those lines are left to write.
-void v3_engine::run_without_partners() {
-  for (std::size_t pass = 0; pass < paths_worked; ++pass)
-    write_progress();
-  write_progress();
-}
-
-// The cursor-up sequence makes each progress line overwrite the line above it on a terminal.
-void v3_engine::write_progress() {
-  console << '\x1b' << "[1A  Processing ... mergers :" << right_aligned(mergers, 7) << nl
-          << show_now;
 }
 
 // Takes the first path of the stratum being worked, moving on to the next stratum while this one
@@ -744,6 +735,29 @@ void v3_engine::collapse() {
 }
 
 }  // namespace
+
+std::int32_t last_worked_stratum(std::int32_t m) {
+  return m >= 1 ? std::max(m, 3) : INT32_MAX;
+}
+
+// Every pass takes a path, finds no partner and puts it in the unmatched queue, which then takes
+// the emptied stratum's place with the same paths in the same order; the merger count stays 0, so
+// every pass writes its progress line, and so does the last look for a path.
+// Those lines are all alike, so they go out in blocks of a thousand.
+void write_passes_without_partners(std::size_t paths_worked, std::ostream& console) {
+  console << "  Processing " << nl;
+  std::ostringstream one;
+  write_progress(one, 0);
+  const std::string line = one.str();
+  constexpr std::size_t lines_a_block = 1000;
+  std::string block;
+  for (std::size_t k = 0; k < lines_a_block; ++k)
+    block += line;
+  std::size_t left = paths_worked + 1;
+  for (; left >= lines_a_block; left -= lines_a_block)
+    console << block;
+  console << std::string_view(block).substr(0, left * line.size()) << show_now;
+}
 
 void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console) {
   v3_process(q, m, console, large_group_points);

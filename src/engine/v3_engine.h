@@ -29,6 +29,14 @@ namespace tilefuse {
 // engine's own queue are released first, the chain keeps the rest.
 void v3_process(ps_path_queue& q, std::int32_t m, std::ostream& console);
 
+// The point count of the last stratum that v3_process works with `m`.
+std::int32_t last_worked_stratum(std::int32_t m);
+
+// All that v3_process does for a chain whose paths share no edge, no two of them and none twice
+// in one ring, `paths_worked` being the paths of the strata it works: it writes its console
+// lines, and leaves every path where it is.
+void write_passes_without_partners(std::size_t paths_worked, std::ostream& console);
+
 // The same, the rings of the next paths of the stratum being worked loaded ahead of their turn
 // when the group has at least `points_loaded_ahead` points; v3_process does so for groups far
 // larger than the caches. Loading ahead changes nothing but the time taken.

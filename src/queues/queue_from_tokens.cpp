@@ -11,13 +11,15 @@
 
 namespace tilefuse {
 
-group_queue_builder::group_queue_builder(ps_path_queue& queue) : queue_(queue) {
+group_queue_builder::group_queue_builder(ps_path_queue& queue, path_sink* sink)
+    : queue_(queue), sink_(sink) {
   queue = ps_path_queue{};
   init(queue);
 }
 
 void group_queue_builder::add_read_path(ps_path* path,
                                         const std::optional<unusable_coordinate>& bad) {
+  const std::size_t polygon = polygons_++;
   if (unusable_ || bad) {
     if (!bad)
       destroy(*path);  // an unusable path is left empty
@@ -31,7 +33,11 @@ void group_queue_builder::add_read_path(ps_path* path,
   }
   points_ += path->n_points;
   paths_ += 1;
-  add_cleaned_path(path, queue_);
+  if (sink_ == nullptr) {
+    add_cleaned_path(path, queue_);
+  } else if (ps_path* kept = cleaned_or_released(path)) {
+    sink_->take(kept, polygon);
+  }
 }
 
 void group_queue_builder::append(group_queue_builder& later) {
@@ -63,25 +69,29 @@ void group_queue_builder::report_end(std::int32_t last_line, std::ostream& conso
           << right_aligned(paths_, 7) << " paths." << nl << show_now;
 }
 
-void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
+ps_path* cleaned_or_released(ps_path* path) {
   if (path->n_points > 0)
     remove_superfluous_points_v2(*path);
-  if (path->n_points >= 3) {
-    add_after_last(queue, path);
-  } else {
-    destroy(*path);
-    delete path;
-  }
+  if (path->n_points >= 3)
+    return path;
+  destroy(*path);
+  delete path;
+  return nullptr;
+}
+
+void add_cleaned_path(ps_path* path, ps_path_queue& queue) {
+  if (ps_path* kept = cleaned_or_released(path))
+    add_after_last(queue, kept);
 }
 
 run_queue_builder::run_queue_builder(const token_list& list, token_position run_start,
-                                     ps_path_queue& queue)
-    : list_(list), run_start_(run_start), queue_(queue) {}
+                                     ps_path_queue& queue, path_sink* sink)
+    : list_(list), run_start_(run_start), queue_(queue), sink_(sink) {}
 
 run_queue_builder::run_queue_builder(const token_list& list, token_position slice_start,
-                                     ps_path_queue& queue, later_slice)
-    : list_(list), run_start_(slice_start), queue_(queue), polygons_(2) {
-  group_.emplace(queue_);
+                                     ps_path_queue& queue, later_slice, path_sink* sink)
+    : list_(list), run_start_(slice_start), queue_(queue), sink_(sink), polygons_(2) {
+  group_.emplace(queue_, sink_);
   start_path();
 }
 
@@ -101,7 +111,7 @@ void run_queue_builder::complete_polygon(token_position after) {
     return;
   }
   if (polygons_ == 2) {
-    group_.emplace(queue_);
+    group_.emplace(queue_, sink_);
     ps_path* first = new ps_path;
     group_->add_read_path(first, tokens_to_ps_path(list_, run_start_, after_first_, *first));
   }

@@ -14,13 +14,22 @@
 
 namespace tilefuse {
 
+// Takes the cleaned paths of a group instead of its queue, each with the number of its polygon
+// among those the builder was handed (dropped ones included), and releases them.
+class path_sink {
+ public:
+  virtual ~path_sink() = default;
+  virtual void take(ps_path* path, std::size_t polygon) = 0;
+};
+
 // Builds a group's queue path by path, in file order. Each path is counted and cleaned, and kept
 // when it has 3 points or more. The first unusable coordinate empties the queue (left
 // initialised) and is kept; later paths are then released.
 class group_queue_builder {
  public:
   // Resets `queue`'s six pointers and initialises it: a list it held before is not released.
-  explicit group_queue_builder(ps_path_queue& queue);
+  // With a `sink`, the paths that would be kept go to it, and the queue stays empty.
+  explicit group_queue_builder(ps_path_queue& queue, path_sink* sink = nullptr);
 
   // Takes `path` (made with new) as tokens_to_ps_path or path_reader left it, `bad` being what
   // they gave.
@@ -43,6 +52,8 @@ class group_queue_builder {
 
  private:
   ps_path_queue& queue_;
+  path_sink* sink_;
+  std::size_t polygons_ = 0;  // handed to add_read_path
   std::optional<unusable_coordinate> unusable_;
   std::int64_t points_ = 0;
   std::int64_t paths_ = 0;
@@ -55,13 +66,15 @@ class group_queue_builder {
 class run_queue_builder {
  public:
   // The run begins at `run_start` of `list`; `queue` is set up once the run is a group.
-  run_queue_builder(const token_list& list, token_position run_start, ps_path_queue& queue);
+  // With a `sink`, the group's builder sends its paths there (see group_queue_builder).
+  run_queue_builder(const token_list& list, token_position run_start, ps_path_queue& queue,
+                    path_sink* sink = nullptr);
   // Builds the polygons of a run that is a group already, from the end of one of its polygons
   // at `slice_start` on, apart from the polygons before: every polygon's path is built as it
   // comes, and `queue` is set up at once.
   struct later_slice {};
   run_queue_builder(const token_list& list, token_position slice_start, ps_path_queue& queue,
-                    later_slice);
+                    later_slice, path_sink* sink = nullptr);
   run_queue_builder(const run_queue_builder&) = delete;
   run_queue_builder& operator=(const run_queue_builder&) = delete;
   ~run_queue_builder();  // releases the path of a polygon not completed
@@ -95,6 +108,7 @@ class run_queue_builder {
   const token_list& list_;
   const token_position run_start_;
   ps_path_queue& queue_;
+  path_sink* sink_;
   std::int32_t polygons_ = 0;
   token_position after_first_;  // after the run's first polygon
   std::optional<group_queue_builder> group_;
@@ -126,5 +140,9 @@ std::optional<unusable_coordinate> tokens_to_ps_path_queue(const token_list& lis
 // Cleans `path` (made by tokens_to_ps_path, owned by the caller until now) and appends it to
 // `queue` when it keeps 3 points or more; otherwise releases it.
 void add_cleaned_path(ps_path* path, ps_path_queue& queue);
+
+// Cleans `path` (made with new) as add_cleaned_path does: the path where it keeps 3 points or
+// more, otherwise null, the path released.
+ps_path* cleaned_or_released(ps_path* path);
 
 }  // namespace tilefuse

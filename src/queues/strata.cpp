@@ -73,15 +73,23 @@ void stratify(ps_path_queue& q, bool report, std::ostream& console) {
 
 void gather(ps_path_queue& q, bool report, std::ostream& console) {
   if (report)
-    console << "  Gathering ... " << show_now;
+    report_gathering(console);
   const bool nothing = !chain_holds_a_path(q);
   while (q.next_queue != nullptr)
     absorb_first_stratum(q);
   if (nothing)
     throw fatal_error(std::string("Error : nothing to gather!") + nl);
   if (report)
-    console << right_aligned(q.n_points, 8) << " points in " << right_aligned(q.n_paths, 8)
-            << " paths." << nl << show_now;
+    report_gathered(q.n_points, q.n_paths, console);
+}
+
+void report_gathering(std::ostream& console) {
+  console << "  Gathering ... " << show_now;
+}
+
+void report_gathered(std::int64_t points, std::int64_t paths, std::ostream& console) {
+  console << right_aligned(points, 8) << " points in " << right_aligned(paths, 8) << " paths." << nl
+          << show_now;
 }
 
 }  // namespace tilefuse

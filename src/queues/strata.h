@@ -1,6 +1,7 @@
 // Splitting a group's queue into strata by point count, and joining the strata back.
 #pragma once
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "queues/ps_path_queue.h"
@@ -29,5 +30,9 @@ void stratify(ps_path_queue& q, bool report, std::ostream& console);
 // A chain without a single path is a fault: the strata are released and fatal_error carries
 // "Error : nothing to gather!" (which continues the report's line).
 void gather(ps_path_queue& q, bool report, std::ostream& console);
+
+// The two parts of gather's report: before the strata are joined, and their counts after.
+void report_gathering(std::ostream& console);
+void report_gathered(std::int64_t points, std::int64_t paths, std::ostream& console);
 
 }  // namespace tilefuse
