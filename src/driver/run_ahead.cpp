@@ -127,6 +127,8 @@ void rest_of_run::read_stretch(std::size_t k, stretch& s) noexcept {
     }
   }
   s.line_ends = line_ends_in(text, s.begin, s.end);
+  // The stretch's own text is read; the slices will map it again as they read it.
+  list_.give_back_range(s.begin, s.end);
 }
 
 void rest_of_run::add_known_up_to(std::size_t n) {
@@ -219,6 +221,8 @@ void rest_of_run::read() {
     // What the run takes of the stretch is in known_ now: its memory goes, and the window moves.
     std::vector<end_found>().swap(stretches_[k].ends);
     ahead_.release(k);
+    // The text before the stretch is read: whoever reads it again maps it again.
+    list_.give_back_range(stretches_[k - 1].begin, stretches_[k].begin);
   }
   add_known_up_to(known_.size());
 }

@@ -261,6 +261,9 @@ void walk_ahead_threads::read_chunk(std::size_t k, walk_chunk& c) noexcept {
     }
   }
   c.line_ends = line_ends_in(text, c.begin, c.end);
+  // The chunk's text is read: a chunk the walk comes to long after, or passes over in a long
+  // run, would otherwise keep it mapped; whoever reads it again maps it again.
+  list_.give_back_range(c.begin, c.end);
 }
 
 void walk_ahead_threads::note_steps(std::size_t k, walk_chunk& c) {
