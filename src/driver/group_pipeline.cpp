@@ -103,8 +103,8 @@ group_arena& group_pipeline::arena() {
 }
 
 void group_pipeline::hand_over(ps_path_queue& queue, text_stretch text, bool reads_text,
-                               group_work work) {
-  if (workers_ == 0 || queue.n_points >= large_group_points) {
+                               group_work work, bool alone) {
+  if (workers_ == 0 || alone || queue.n_points >= large_group_points) {
     work_alone(queue, work);
     return;
   }

@@ -82,8 +82,10 @@ class group_pipeline {
   // Takes over `queue`, empty or with records from arena(), to be worked on by `work` in its
   // turn: on a worker or, with none or for a large queue, here once every group before it is
   // written out. `text` is the group's text in the list; when the work reads it, `reads_text`.
-  // The queue is left without a list (or released, after a stop).
-  void hand_over(ps_path_queue& queue, text_stretch text, bool reads_text, group_work work);
+  // The queue is left without a list (or released, after a stop). With `alone`, the group is
+  // worked on here whatever its queue: a work that writes much from little.
+  void hand_over(ps_path_queue& queue, text_stretch text, bool reads_text, group_work work,
+                 bool alone = false);
 
   // The walk is about to write about `bytes` of text: when they would be kept past the limit
   // behind pending groups, those are waited for and written out first.

@@ -1,13 +1,16 @@
 #include "driver/polygon_walk.h"
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "driver/group_pipeline.h"
+#include "driver/partnerless_run.h"
 #include "driver/polygon_recogniser.h"
 #include "driver/run_ahead.h"
 #include "driver/run_in_slices.h"
@@ -125,6 +128,8 @@ class walk {
   void hand_over_unbuilt(token_position end, std::int32_t last_line, std::int32_t polygons);
   void note_mark(token_position after);
   void build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group);
+  bool write_if_partnerless(const run_so_far& run, std::span<const run_mark> starts,
+                            ps_path_queue& ppq);
 
   token_list& list_;
   const counted_data& data_;
@@ -286,12 +291,68 @@ void walk::note_mark(token_position after) {
 void walk::build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group) {
   run_so_far run{polygon_ends_, marks_, next_mark_, r.after_last_fill, r.last_line};
   read_rest_of_run(list_, data_, dt_, {run_slices_}, run);
+  // The threads that read ahead have mapped the whole run; the slices that read it again map it
+  // as they go, each giving back what it has read.
+  list_.give_back_range(list_.front().offset, run.after_last.offset);
   const std::vector<run_mark> starts =
       slice_starts(marks_, list_.front().offset, run.after_last.offset, run_slices_);
+  if (watch_ == nullptr && write_if_partnerless(run, starts, ppq))
+    return;
   const group_queue_builder built =
       build_run_in_slices(list_, list_.front(), polygon_ends_, starts, ppq, pipeline_.arena());
   process_group(run.after_last, run.last_line, static_cast<std::int32_t>(polygon_ends_.size()), ppq,
                 built, group);
+}
+
+// A long run whose paths share no edge, as a scatter plot's markers, comes out of merging as it
+// went in, but for the order of its paths; its queue alone would take several times the memory
+// of its text. So the run is first surveyed in slices without keeping a path, and where no edge
+// is repeated it is written path by path, each built again from the text. A survey that meets a
+// repeated edge ends at once, and one that finds a coordinate unusable leaves the run to be built
+// as usual: false, nothing written and `ppq` left empty, as it came.
+bool walk::write_if_partnerless(const run_so_far& run, std::span<const run_mark> starts,
+                                ps_path_queue& ppq) {
+  std::vector<std::int32_t> counts(polygon_ends_.size(), 0);
+  std::atomic<bool> repeated{false};
+  std::vector<edge_survey> surveys;
+  surveys.reserve(starts.size() + 1);
+  surveys.emplace_back(counts, 0, repeated);
+  for (const run_mark& start : starts)
+    surveys.emplace_back(counts, start.polygons, repeated);
+  for (std::size_t k = 0; k < surveys.size(); ++k) {
+    const std::size_t from = k == 0 ? list_.front().offset : starts[k - 1].at.offset;
+    const std::size_t to = k < starts.size() ? starts[k].at.offset : run.after_last.offset;
+    surveys[k].make_room(to - from);
+  }
+  std::vector<path_sink*> sinks;
+  for (edge_survey& s : surveys)
+    sinks.push_back(&s);
+  std::optional<group_queue_builder> surveyed;
+  try {
+    surveyed.emplace(build_run_in_slices(list_, list_.front(), polygon_ends_, starts, ppq,
+                                         pipeline_.arena(), sinks));
+  } catch (const survey_stopped&) {
+  }
+  destroy(ppq);
+  ppq = ps_path_queue{};
+  if (!surveyed || surveyed->unusable() || surveys_share_an_edge(surveys))
+    return false;
+  surveys.clear();
+  const auto polygons = static_cast<std::int32_t>(polygon_ends_.size());
+  counts_.before += polygons;
+  surveyed->report_end(run.last_line, console());
+  const token_position first = list_.front();
+  list_.set_front(run.after_last);
+  ps_path_queue none;
+  pipeline_.hand_over(
+      none, {first.offset, run.after_last.offset}, true,
+      [written = partnerless_run{list_, first, std::move(polygon_ends_), std::move(counts),
+                                 settings_.m, settings_.out_dt, run_slices_}](
+          ps_path_queue&, output_unit& unit, std::ostream& console) {
+        return written.write(unit, console);
+      },
+      true);
+  return true;
 }
 
 // A run becomes a group with its second polygon, and its line begins while the walk goes on

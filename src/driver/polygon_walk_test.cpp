@@ -254,7 +254,24 @@ struct long_run_case {
   std::size_t groups;  // "Group" lines on the console
   bool condensed = true;
   int rows_of_250 = 248;  // of polygons, about
+  // The polygons lie apart, sharing no edge, as a scatter plot's markers; with `touching`, the
+  // last one lies on an edge of the first.
+  bool scattered = false;
+  bool touching = false;
+  // Scattered polygons of 3 to 6 corners instead.
+  bool many_counts = false;
 };
+
+// The first `n` corners of a hexagon in a box of 4 by 4 from (x, y): no three on a line.
+std::string hexagon_part(int x, int y, int n) {
+  static const int corners[6][2] = {{0, 0}, {4, 0}, {4, 2}, {3, 4}, {1, 4}, {0, 2}};
+  std::string text;
+  for (int k = 0; k < n; ++k) {
+    text += std::to_string(x + corners[k][0]) + " " + std::to_string(y + corners[k][1]);
+    text += k == 0 ? " m " : " l ";
+  }
+  return text;
+}
 
 // A run of well over 2 MB of squares and triangles in rows, with the layout varied at random:
 // blank lines, runs of spaces, several polygons on a line.
@@ -265,17 +282,24 @@ std::string long_run(const long_run_case& c, std::mt19937& random) {
   const char* const gaps[] = {" ", "  ", "\n", "\n\n", " \n  \n"};
   const unsigned kinds_of_gap = c.condensed ? 5 : 3;
   std::string text = "1 setgray\nx\n";
+  const int spacing = c.many_counts ? 6 : c.scattered ? 3 : 1;
   for (int i = 0; i < polygons; ++i) {
-    const std::string x = std::to_string(i % 250);
-    const std::string x1 = std::to_string(i % 250 + 1);
-    const std::string y = std::to_string(i / 250);
-    const std::string y1 = std::to_string(i / 250 + 1);
+    const int column = c.touching && i + 1 == polygons ? 1 : spacing * (i % 250);
+    const int row = c.touching && i + 1 == polygons ? 0 : spacing * (i / 250);
+    const std::string x = std::to_string(column);
+    const std::string x1 = std::to_string(column + 1);
+    const std::string y = std::to_string(row);
+    const std::string y1 = std::to_string(row + 1);
     const std::string x0 = i == unusable ? "." : x;
     if (c.collapses && i == polygons - 40)
       text += "0 0 m 2 2 l 2 0 l 0 2 l h f 0 0 m 0 2 l 2 0 l 2 2 l h f\n";
-    text += x0 + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l ";
-    if (random() % 3 != 0)
-      text += x + " " + y1 + " l ";
+    if (c.many_counts) {
+      text += hexagon_part(column, row, 3 + static_cast<int>(random() % 4));
+    } else {
+      text += x0 + " " + y + " m " + x1 + " " + y + " l " + x1 + " " + y1 + " l ";
+      if (random() % 3 != 0)
+        text += x + " " + y1 + " l ";
+    }
     text += "h f";
     text += random() % 4 == 0 ? gaps[random() % kinds_of_gap] : "\n";
   }
@@ -301,6 +325,12 @@ TEST(PolygonWalk, BuildsALongRunOnTheWalksThreadAsWithoutWorkers) {
       {"not condensed, unusable late", "x\n", -300, false, 1, false},
       {"long enough to be read ahead in stretches", "x\n" + group, none, false, 2, true, 520},
       {"read ahead, unusable late", "", -5000, false, 1, true, 520},
+      {"scattered", "x\n" + group, none, false, 2, true, 248, true},
+      {"scattered, not condensed", "x\n" + group, none, false, 2, false, 248, true},
+      {"scattered, unusable late", "", -3, false, 1, true, 248, true},
+      {"scattered but the last on the first", "", none, false, 1, true, 248, true, true},
+      {"scattered, of many corner counts", "x\n" + group, none, false, 2, true, 200, true, false,
+       true},
   };
   std::mt19937 random(20261219);
   for (const long_run_case& c : cases) {
