@@ -749,11 +749,11 @@ void write_passes_without_partners(std::size_t paths_worked, std::ostream& conso
   std::ostringstream one;
   write_progress(one, 0);
   const std::string line = one.str();
-  constexpr std::size_t lines_a_block = 1000;
+  std::size_t left = paths_worked + 1;
+  const std::size_t lines_a_block = std::min<std::size_t>(1000, left);
   std::string block;
   for (std::size_t k = 0; k < lines_a_block; ++k)
     block += line;
-  std::size_t left = paths_worked + 1;
   for (; left >= lines_a_block; left -= lines_a_block)
     console << block;
   console << std::string_view(block).substr(0, left * line.size()) << show_now;
