@@ -101,14 +101,12 @@ void edge_survey::make_room(std::size_t bytes) {
 
 void edge_survey::take(ps_path* path, std::size_t polygon) {
   const std::int32_t n = path->n_points;
-  const ps_point* point = path->current;
   bool repeat = false;
-  for (std::int32_t i = 0; i < n; ++i, point = point->next) {
-    const std::uint64_t f = edge_fingerprint(*point, *point->next);
+  for_each_fingerprint(*path, [&](std::uint64_t f) {
     fingerprints_.push_back(f);
     if (first_look_.size() < first_look && !first_look_.insert(f))
       repeat = true;
-  }
+  });
   destroy(*path);
   delete path;
   counts_[first_polygon_ + polygon] = n;
@@ -118,22 +116,36 @@ void edge_survey::take(ps_path* path, std::size_t polygon) {
     throw survey_stopped{};
 }
 
-// Runs `work(k)` for every k below `n`, on threads where they can be had, here otherwise.
+// Runs `work(k)` for every k below `n`, on threads where they can be had, here otherwise. Every
+// thread is joined before the first stop of any work (out of memory) is raised here.
 template <typename Work>
 void on_threads(std::size_t n, Work work) {
+  std::vector<std::exception_ptr> stops(n);
+  const auto guarded = [&](std::size_t k) noexcept {
+    try {
+      work(k);
+    } catch (...) {
+      stops[k] = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   try {
     const stop_signals_held held;  // the threads begin with the signals held back
+    threads.reserve(n);
     for (std::size_t k = 1; k < n; ++k)
-      threads.emplace_back(work, k);
+      threads.emplace_back(guarded, k);
   } catch (const std::exception&) {
     // the rest is done here
   }
-  work(0);
+  guarded(0);
   for (std::size_t k = threads.size() + 1; k < n; ++k)
-    work(k);
+    guarded(k);
   for (std::thread& t : threads)
     t.join();
+  for (const std::exception_ptr& stop : stops) {
+    if (stop)
+      std::rethrow_exception(stop);
+  }
 }
 
 // Each survey's list is sorted on a thread of its own; then the values are cut into ranges by

@@ -291,8 +291,8 @@ void walk::note_mark(token_position after) {
 void walk::build_in_slices(const step_reading& r, ps_path_queue& ppq, ps_path_queue& group) {
   run_so_far run{polygon_ends_, marks_, next_mark_, r.after_last_fill, r.last_line};
   read_rest_of_run(list_, data_, dt_, {run_slices_}, run);
-  // The threads that read ahead have mapped the whole run; the slices that read it again map it
-  // as they go, each giving back what it has read.
+  // What the walk and the stretches it read itself left mapped of the run goes back: the slices
+  // that read it again map it as they go, each giving back what it has read.
   list_.give_back_range(list_.front().offset, run.after_last.offset);
   const std::vector<run_mark> starts =
       slice_starts(marks_, list_.front().offset, run.after_last.offset, run_slices_);

@@ -11,9 +11,9 @@ namespace tilefuse {
 namespace {
 
 using testing::finish_group;
-using testing::finish_run;
 using testing::random_ends;
 using testing::random_run_list;
+using testing::read_run_again;
 using testing::run_result;
 
 // Where read_again stands after each polygon end it reaches.
@@ -25,13 +25,6 @@ std::vector<run_mark> marks_at_ends(const token_list& list, const std::vector<st
       marks.push_back({marks.size() + 1, at});
   }
   return marks;
-}
-
-run_result read_again_here(const token_list& list, const std::vector<std::size_t>& ends) {
-  ps_path_queue queue;
-  run_queue_builder run(list, list.front(), queue);
-  run.read_again(list.front(), ends);
-  return finish_run(run, queue);
 }
 
 // Every record, the slices' included, belongs to the group's arena and goes back to it.
@@ -70,7 +63,7 @@ TEST(RunInSlices, BuildsWhatReadingTheRunAgainBuilds) {
       if (mark.polygons >= 2 && rng() % one_in == 0)
         starts.push_back(mark);
     }
-    const run_result expected = read_again_here(list, ends);
+    const run_result expected = read_run_again(list, ends);
     ASSERT_EQ(read_in_slices(list, ends, starts), expected) << list.text();
     sliced += starts.empty() ? 0 : 1;
     unusable += expected.bad_text != nullptr ? 1 : 0;

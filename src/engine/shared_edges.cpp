@@ -41,13 +41,6 @@ void for_each_path(const ps_path_queue* first, std::int64_t strata, Visit visit)
   }
 }
 
-template <typename Visit>
-void for_each_fingerprint(const ps_path& path, Visit visit) {
-  const ps_point* point = path.current;
-  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
-    visit(edge_fingerprint(*point, *point->next));
-}
-
 // One bit for each value of the fingerprints' low bits, eight or more for each edge.
 class bit_table {
  public:

@@ -16,6 +16,14 @@ namespace tilefuse {
 // 64 bits. Two edges on one edge always have the same fingerprint; two others rarely do.
 std::uint64_t edge_fingerprint(const ps_point& p1, const ps_point& p2);
 
+// Calls visit(fingerprint) for each edge of the ring, from its cursor on.
+template <typename Visit>
+void for_each_fingerprint(const ps_path& path, Visit visit) {
+  const ps_point* point = path.current;
+  for (std::int32_t i = 0; i < path.n_points; ++i, point = point->next)
+    visit(edge_fingerprint(*point, *point->next));
+}
+
 // Fingerprints by open addressing, for at most `most` of them, so that the table is at most half
 // full; a fingerprint of 0 counts as 1, which can only make a repeat of two that differ.
 class fingerprint_set {

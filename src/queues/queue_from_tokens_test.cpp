@@ -20,6 +20,7 @@ using testing::end_of;
 using testing::finish_run;
 using testing::random_ends;
 using testing::random_run_list;
+using testing::read_run_again;
 using testing::ring_text;
 using testing::run_result;
 
@@ -216,17 +217,6 @@ run_result read_token_by_token(const token_list& list, const std::vector<std::si
   return result;
 }
 
-run_result read_again(const token_list& list, const std::vector<std::size_t>& ends) {
-  ps_path_queue queue;
-  run_result result;
-  {
-    run_queue_builder run(list, list.front(), queue);
-    run.read_again(list.front(), ends);
-    result = finish_run(run, queue);
-  }
-  return result;
-}
-
 TEST(RunQueueBuilder, ReadingARunAgainMakesWhatReadingItTokenByTokenMakes) {
   std::mt19937_64 rng(2024);
   int groups = 0;
@@ -235,7 +225,7 @@ TEST(RunQueueBuilder, ReadingARunAgainMakesWhatReadingItTokenByTokenMakes) {
     token_list list = random_run_list(rng, round);
     const std::vector<std::size_t> ends = random_ends(list, rng);
     const run_result expected = read_token_by_token(list, ends);
-    ASSERT_EQ(read_again(list, ends), expected) << list.text();
+    ASSERT_EQ(read_run_again(list, ends), expected) << list.text();
     groups += expected.group ? 1 : 0;
     unusable += expected.bad_text != nullptr ? 1 : 0;
   }
@@ -256,7 +246,7 @@ TEST(RunQueueBuilder, ReadsARunAgainFromTheEndsOfItsPolygons) {
   std::vector<std::size_t> ends;
   for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
     ends.push_back(at + 1);
-  const run_result r = read_again(list, ends);
+  const run_result r = read_run_again(list, ends);
   ASSERT_TRUE(r.group);
   EXPECT_EQ(r.bad_text, nullptr);
   EXPECT_EQ(r.paths, (std::vector<std::string>{
@@ -305,7 +295,7 @@ TEST(RunQueueBuilder, ReadingARunAgainGivesBackTheTextBehindIt) {
     std::vector<std::size_t> ends;
     for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
       ends.push_back(at + 1);
-    EXPECT_EQ(read_again(list, ends), read_token_by_token(plain, ends));
+    EXPECT_EQ(read_run_again(list, ends), read_token_by_token(plain, ends));
     ASSERT_FALSE(given.given_back.empty());
     std::size_t next = 0;
     for (const auto& [from, to] : given.given_back) {

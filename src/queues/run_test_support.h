@@ -61,6 +61,14 @@ inline run_result finish_run(run_queue_builder& run, ps_path_queue& queue) {
   return finish_group(run.group(), queue);
 }
 
+// The run of `list` from its front read again on one thread, its polygons ending at `ends`.
+inline run_result read_run_again(const token_list& list, const std::vector<std::size_t>& ends) {
+  ps_path_queue queue;
+  run_queue_builder run(list, list.front(), queue);
+  run.read_again(list.front(), ends);
+  return finish_run(run, queue);
+}
+
 // A random run: polygons of plain coordinates, as figures write them, with now and then a number
 // of a form the coordinate readers tell apart, a layout or token only the general reader takes
 // (blank lines, carriage returns, braces, tabs, tokens longer than a window) or a stray word.
